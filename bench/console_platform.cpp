@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform.h"
+#include "runnable_code.h"
 #include "string_table.h"
 
 namespace {
@@ -19,4 +20,6 @@ void InstallConsolePlatform() {
     gPlatformHost = PlatformHost{};
     gPlatformHost.messageBox = BoxToStderr;
     gPlatformHost.loadString = CopyStringText;
+    gPlatformHost.allocateCode = AllocateRunnableCodeForTests;
+    gPlatformHost.freeCode = FreeRunnableCodeForTests;
 }

@@ -165,6 +165,8 @@ void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(y), to = reinterpret_cast<uintptr_t>(dydt);
     const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(double);
     if (mayRebuild && (from + bytes <= to || to + bytes <= from)) {
+        // Machine code reads y and t where they are and changes no cell.
+        if (RunMachineEquations(gEquationCode, n, y, dydt, t)) return;
         Enter(&r, kSavedTime);
         gTime = t;
         const int done = EvaluateEquations(gEquationCode, n, dydt, 1, y);

@@ -13,6 +13,7 @@
 #include "interpreter.h"
 #include "math_plugins.h"
 #include "opcodes.h"
+#include "platform.h"
 #include "workspace.h"
 
 unsigned gPcodeGeneration;
@@ -716,7 +717,10 @@ __attribute__((noinline)) bool RunColumns(ColumnRun &run, double *out) {
     return true;
 }
 
+void ReleaseMachine();
+
 void Release() {
+    ReleaseMachine();
     std::free(gForm.code);
     gForm = FusedForm{};
     gRuns.clear();
@@ -742,6 +746,189 @@ int VariableIndexOf(const double *cell) {
     const uintptr_t index = (c - v) / sizeof(double);
     return index < gDimension ? static_cast<int>(index) : -1;
 }
+
+// ---- The equations as x87 machine code ----------------------------------
+//
+// Where every equation reads only cells and constants through + - * / and
+// negation (Lorenz, a discretised field), the whole set becomes one plain
+// function of (y, out, t), with the variables read from y and the time from
+// t: no dispatch, no state to save. Each operation is "fld a; f<op> b;
+// fstp slot", every intermediate result stored as a double in its own slot
+// as the interpreter's stack holds it, so the bits are the interpreter's.
+// The exceptions all masked, the operations raise nothing; where the
+// options unmask some, the code runs masked and, when an unmasked one was
+// flagged, the outputs go back to what they were and the evaluation is done
+// the interpreter's way, which traps where the interpreter does.
+
+#if defined(__i386__)
+#define VR_MACHINE_EQUATIONS 1
+
+using MachineEquations = void (*)(const double *y, double *out, double t);
+
+struct MachineForm {
+    void *code = nullptr;
+    unsigned size = 0;
+    std::vector<double> slots;  // the intermediate results
+    std::vector<double> saved;  // out, while running with unmasked exceptions
+};
+MachineForm gMachine;
+
+void ReleaseMachine() {
+    PlatformFreeCode(gMachine.code, gMachine.size);
+    gMachine = MachineForm{};
+}
+
+// An operand of an instruction: [abs], [eax + disp] (y), [edx + disp] (out)
+// or [esp + 12] (t, on the stack as the caller passed it).
+struct MachineOperand {
+    enum Base : unsigned char { kAbsolute, kY, kOut, kT } base;
+    uint32_t disp;
+};
+
+struct MachineCode {
+    std::vector<unsigned char> bytes;
+    void Byte(int v) { bytes.push_back(static_cast<unsigned char>(v)); }
+    void Dword(uint32_t v) {
+        for (int k = 0; k < 4; ++k) Byte(static_cast<int>((v >> (8 * k)) & 0xFF));
+    }
+    // opcode with ModRM /reg on a 64-bit memory operand
+    void Op(int opcode, int reg, const MachineOperand &m) {
+        Byte(opcode);
+        switch (m.base) {
+        case MachineOperand::kAbsolute: Byte(0x05 | reg << 3); Dword(m.disp); break;
+        case MachineOperand::kT: Byte(0x44 | reg << 3); Byte(0x24); Byte(12); break;
+        case MachineOperand::kY:
+        case MachineOperand::kOut: {
+            const int rm = m.base == MachineOperand::kY ? 0 : 2;
+            if (m.disp < 128) {
+                Byte(0x40 | reg << 3 | rm);
+                Byte(static_cast<int>(m.disp));
+            } else {
+                Byte(0x80 | reg << 3 | rm);
+                Dword(m.disp);
+            }
+            break;
+        }
+        }
+    }
+    void Load(const MachineOperand &m) { Op(0xDD, 0, m); }   // fld qword
+    void StoreTo(const MachineOperand &m) { Op(0xDD, 3, m); }  // fstp qword
+    // st0 = st0 X m: fadd, fsub, fmul, fdiv qword
+    void Arith(int arith, const MachineOperand &m) {
+        static const int kReg[] = {0, 4, 1, 6};
+        Op(0xDC, kReg[arith], m);
+    }
+    void Negate() { Byte(0xD9); Byte(0xE0); }  // fchs
+};
+
+uint32_t AddressOf(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// The machine code of the decoded equations; false when one is not pure.
+bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &m, int *slotCount) {
+    m.Byte(0x8B); m.Byte(0x44); m.Byte(0x24); m.Byte(0x04);  // mov eax, [esp + 4]: y
+    m.Byte(0x8B); m.Byte(0x54); m.Byte(0x24); m.Byte(0x08);  // mov edx, [esp + 8]: out
+    struct Entry {
+        MachineOperand at;
+        int position;  // on the stack: its slot when the value is a result
+    };
+    std::vector<Entry> stack;
+    std::vector<size_t> slotFixups;  // disp words that hold a slot index until the slots are placed
+    int slots = 0;
+    auto slotOperand = [&](int position) {
+        if (position + 1 > slots) slots = position + 1;
+        return MachineOperand{MachineOperand::kAbsolute, static_cast<uint32_t>(position)};
+    };
+    auto emitOn = [&](const Entry &e, void (MachineCode::*what)(const MachineOperand &)) {
+        (m.*what)(e.at);
+        if (e.position >= 0) slotFixups.push_back(m.bytes.size() - 4);
+    };
+    auto emitArith = [&](int arith, const Entry &e) {
+        m.Arith(arith, e.at);
+        if (e.position >= 0) slotFixups.push_back(m.bytes.size() - 4);
+    };
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const std::vector<Step> &steps = decoded[i];
+        if (!PureEquation(steps)) return false;
+        const MachineOperand out{MachineOperand::kOut, static_cast<uint32_t>(i * sizeof(double))};
+        stack.clear();
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const Step &s = steps[k];
+            const bool last = k + 1 == steps.size();
+            if (s.op == kOpPushConst || s.op == kOpPushCell) {
+                Entry e{{MachineOperand::kAbsolute, 0}, -1};
+                if (s.op == kOpPushConst) {
+                    e.at.disp = AddressOf(gForm.constants + s.constant);
+                } else if (s.p == &gTime) {
+                    e.at.base = MachineOperand::kT;
+                } else if (const int index = VariableIndexOf(static_cast<const double *>(s.p)); index >= 0) {
+                    e.at = {MachineOperand::kY, static_cast<uint32_t>(index) * sizeof(double)};
+                } else {
+                    e.at.disp = AddressOf(s.p);
+                }
+                if (last) {
+                    emitOn(e, &MachineCode::Load);
+                    m.StoreTo(out);
+                }
+                stack.push_back(e);
+                continue;
+            }
+            // the result goes where the operand below (or the one negated) is on the stack
+            const int position = s.op == kOpNegate ? static_cast<int>(stack.size()) - 1
+                                                   : static_cast<int>(stack.size()) - 2;
+            if (s.op == kOpNegate) {
+                emitOn(stack.back(), &MachineCode::Load);
+                m.Negate();
+                stack.pop_back();
+            } else {
+                const Entry top = stack.back();
+                stack.pop_back();
+                emitOn(stack.back(), &MachineCode::Load);
+                emitArith(ArithIndex(s.op), top);
+                stack.pop_back();
+            }
+            if (last) {
+                m.StoreTo(out);
+            } else {
+                const Entry result{slotOperand(position), position};
+                emitOn(result, &MachineCode::StoreTo);
+                stack.push_back(result);
+            }
+        }
+    }
+    m.Byte(0xC3);  // ret
+    *slotCount = slots;
+    // the slot indices become addresses once the slots have their place
+    gMachine.slots.assign(static_cast<size_t>(slots > 0 ? slots : 1), 0.0);
+    for (size_t at : slotFixups) {
+        uint32_t index;
+        std::memcpy(&index, &m.bytes[at], 4);
+        const uint32_t address = AddressOf(gMachine.slots.data() + index);
+        std::memcpy(&m.bytes[at], &address, 4);
+    }
+    return true;
+}
+
+// Builds the machine form of the current fused form's equations, when
+// they all can have one and the platform gives runnable memory.
+void BuildMachine(const std::vector<std::vector<Step>> &decoded) {
+    ReleaseMachine();
+    MachineCode m;
+    int slots = 0;
+    if (!CompileMachine(decoded, m, &slots)) {
+        ReleaseMachine();
+        return;
+    }
+    gMachine.size = static_cast<unsigned>(m.bytes.size());
+    gMachine.code = PlatformAllocateCode(m.bytes.data(), gMachine.size);
+    if (!gMachine.code) {
+        ReleaseMachine();
+        return;
+    }
+    gMachine.saved.assign(decoded.size(), 0.0);
+}
+#else
+void ReleaseMachine() {}
+#endif
 
 }  // namespace
 
@@ -1041,6 +1228,7 @@ int BuildFusedEquations(PcodeProgram *const *code, int count) {
                     if (src->constant >= 0) src->base = gForm.constants + src->constant;
         gForm.builtVariables = gVariables;
         gForm.variables = gVariables;
+        BuildMachine(decoded);
         gForm.pure = true;
         for (size_t k = 0; k < e.code.size(); ++k) {
             const int op = e.ops[k];
@@ -1076,6 +1264,48 @@ int BuildFusedEquations(PcodeProgram *const *code, int count) {
 }
 
 void FreeFusedEquations() { Release(); }
+
+int RunMachineEquations(PcodeProgram *const *code, int count, const double *y, double *out, double t) {
+#ifdef VR_MACHINE_EQUATIONS
+    if (!(gMachine.code && gForm.generation == gPcodeGeneration && gForm.source == code && gForm.count == count &&
+          gForm.firstCode == code[0]))
+        return 0;
+    const MachineEquations run = reinterpret_cast<MachineEquations>(gMachine.code);
+    unsigned short control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    if ((control & 0x3F) == 0x3F) {
+        run(y, out, t);
+    } else {
+        double *const saved = gMachine.saved.data();
+        for (int i = 0; i < count; ++i) saved[i] = out[i];
+        const unsigned short masked = static_cast<unsigned short>(control | 0x3F);
+        __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+        run(y, out, t);
+        unsigned short status;
+        __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+        const bool trapped = (status & ~control & 0x3F) != 0;
+        if (trapped) __asm__ volatile("fnclex");
+        __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
+        if (trapped) {
+            for (int i = 0; i < count; ++i) out[i] = saved[i];
+            return 0;
+        }
+    }
+    gEvalError = 0;
+    return 1;
+#else
+    (void)code, (void)count, (void)y, (void)out, (void)t;
+    return 0;
+#endif
+}
+
+int MachineEquationsBuilt() {
+#ifdef VR_MACHINE_EQUATIONS
+    return gMachine.code != nullptr;
+#else
+    return 0;
+#endif
+}
 
 int FusedEquationCovered(int index) {
     if (!gForm.built || index < 0 || index >= gForm.count) return -1;

@@ -40,3 +40,16 @@ int FusedEquationCovered(int index);
 // For tests: whether equation index of the current form belongs to a run
 // of equations of one shape evaluated a column at a time (1) or not (0).
 int FusedEquationInColumns(int index);
+
+// The equations as machine code (32-bit x87 only), where every one reads
+// only cells and constants through + - * / and negation and the platform
+// gives runnable memory: out[i] for the variables y[0 .. count-1] and the
+// time t, with the interpreter's bits, the variables and the time cells
+// untouched. Returns 0, with out as it was, when there is no such code
+// current for code and count, or when an exception the control word
+// unmasks would trap in it: the caller then evaluates the equations its
+// own way, which traps where the interpreter does. y must not overlap out.
+int RunMachineEquations(PcodeProgram *const *code, int count, const double *y, double *out, double t);
+
+// For tests: whether the current form has machine code.
+int MachineEquationsBuilt();

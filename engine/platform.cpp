@@ -31,3 +31,11 @@ int PlatformChannelDialog(ChannelDialogRequest *request) {
 int PlatformInputDialog(const char *prompt, double *value) {
     return gPlatformHost.inputDialog ? gPlatformHost.inputDialog(prompt, value) : kIdCancel;
 }
+
+void *PlatformAllocateCode(const void *bytes, unsigned size) {
+    return gPlatformHost.allocateCode ? gPlatformHost.allocateCode(bytes, size) : nullptr;
+}
+
+void PlatformFreeCode(void *code, unsigned size) {
+    if (code && gPlatformHost.freeCode) gPlatformHost.freeCode(code, size);
+}

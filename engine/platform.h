@@ -99,6 +99,12 @@ int PlatformChannelDialog(ChannelDialogRequest *request);
 // entry), which also asks the frame to stop a run.
 int PlatformInputDialog(const char *prompt, double *value);
 
+// Memory that runs: a copy of bytes[0..size-1] that can be called (the
+// equations as machine code), or null when the platform gives none (the
+// engine then does without). PlatformFreeCode gives it back.
+void *PlatformAllocateCode(const void *bytes, unsigned size);
+void PlatformFreeCode(void *code, unsigned size);
+
 // The services, one entry for each function above, which calls it.
 struct PlatformHost {
     int (*messageBox)(const char *text, const char *caption, unsigned style, int helpId);
@@ -108,6 +114,8 @@ struct PlatformHost {
     int (*compilerErrorDialog)(CompilerErrorRequest *request);
     int (*channelDialog)(ChannelDialogRequest *request);
     int (*inputDialog)(const char *prompt, double *value);
+    void *(*allocateCode)(const void *bytes, unsigned size);
+    void (*freeCode)(void *code, unsigned size);
 };
 
 extern PlatformHost gPlatformHost;

@@ -36,6 +36,22 @@ int LoadStringResource(int id, char *buffer, int size) {
     return length;
 }
 
+// Written while writable, then made runnable and no longer writable.
+void *AllocateRunnableCode(const void *bytes, unsigned size) {
+    void *code = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!code) return nullptr;
+    CopyMemory(code, bytes, size);
+    DWORD old;
+    if (!VirtualProtect(code, size, PAGE_EXECUTE_READ, &old)) {
+        VirtualFree(code, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    FlushInstructionCache(GetCurrentProcess(), code, size);
+    return code;
+}
+
+void FreeRunnableCode(void *code, unsigned) { VirtualFree(code, 0, MEM_RELEASE); }
+
 }  // namespace
 
 void InstallWin32PlatformHost() {
@@ -46,4 +62,6 @@ void InstallWin32PlatformHost() {
     gPlatformHost.compilerErrorDialog = ShowCompilerErrorDialog;
     gPlatformHost.channelDialog = ShowChannelDialog;
     gPlatformHost.inputDialog = ShowInputValueDialog;
+    gPlatformHost.allocateCode = AllocateRunnableCode;
+    gPlatformHost.freeCode = FreeRunnableCode;
 }

@@ -105,10 +105,32 @@ void ExpectSameResult(const Result &fused, const Result &reference, const std::s
     EXPECT_EQ(fused.top, reference.top) << what;
 }
 
+// The machine code of the form, where it has some, on a copy of the
+// variables and the time while the cells hold something else: the
+// reference's bits, and no cell changed.
+void ExpectSameFromMachine(PcodeProgram *const *code, int n, const Result &reference, const std::string &what) {
+    if (!MachineEquationsBuilt() || reference.jump != 0) return;
+    const int count = static_cast<int>(gDimension);
+    const std::vector<double> y(gVariables, gVariables + count), cells(count, -1234.5);
+    const double t = gTime;
+    std::copy(cells.begin(), cells.end(), gVariables);
+    gTime = -99;
+    std::vector<double> out(static_cast<size_t>(n), -7.0);
+    ASSERT_EQ(RunMachineEquations(code, n, y.data(), out.data(), t), 1) << what;
+    std::vector<uint64_t> bits;
+    for (double v : out) bits.push_back(Bits(v));
+    EXPECT_EQ(bits, reference.out) << what << " (machine code)";
+    EXPECT_EQ(std::vector<double>(gVariables, gVariables + count), cells) << what;
+    EXPECT_EQ(gTime, -99) << what;
+    std::copy(y.begin(), y.end(), gVariables);
+    gTime = t;
+}
+
 // Returns whether the form could read the variables from elsewhere.
 bool ExpectSame(PcodeProgram *const *code, int n, const std::string &what) {
     const Result reference = Evaluate(code, n, false);
     ExpectSameResult(Evaluate(code, n, true), reference, what);
+    ExpectSameFromMachine(code, n, reference, what);
     const Result reading = EvaluateReading(code, n);
     if (reading.jump == -1) return false;
     ExpectSameResult(reading, reference, what + " (reading the variables apart)");
@@ -321,14 +343,16 @@ TEST_F(FusedEquationsTest, PureEquationsReadTheStateWhereItIs) {
     struct Case {
         const char *first;
         bool apart;
+        bool machine;  // only + - * / and negation: machine code on x87
     } cases[] = {
-        {"10 * (x[2] - x[1])", true},
-        {"x[1] * (28 - x[3]) - x[2] + t / 3 ^ x[1] - x[2] \\ 3 + x[3] % 2", true},
-        {"MAX(x[1], x[2]) - -x[3] + (x[1] < x[2])", true},
-        {"sin(x[1])", false},
-        {"p0() + x[1]", false},
-        {"%[1] + x[1]", false},
-        {"IF(x[1], 1, 2)", false},
+        {"10 * (x[2] - x[1])", true, true},
+        {"-(x[1] + t) / -x[2] - x[3] * -(1 - t)", true, true},
+        {"x[1] * (28 - x[3]) - x[2] + t / 3 ^ x[1] - x[2] \\ 3 + x[3] % 2", true, false},
+        {"MAX(x[1], x[2]) - -x[3] + (x[1] < x[2])", true, false},
+        {"sin(x[1])", false, false},
+        {"p0() + x[1]", false, false},
+        {"%[1] + x[1]", false, false},
+        {"IF(x[1], 1, 2)", false, false},
     };
     ASSERT_TRUE(gCalculatorResultCount < gCalculatorResultCapacity || GrowCalculatorResults());
     gCalculatorResults[gCalculatorResultCount++] = 0.5;
@@ -341,6 +365,9 @@ TEST_F(FusedEquationsTest, PureEquationsReadTheStateWhereItIs) {
         SetState(9, 7, 8, 9);
         double y[4] = {1.5, -2, 3, 0}, dydt[3];
         RhsCallback(2, y, dydt);
+#if defined(__i386__)
+        EXPECT_EQ(MachineEquationsBuilt(), c.machine ? 1 : 0) << c.first;
+#endif
         SetState(2, 1.5, -2, 3);
         const Result reference = Evaluate(gEquationCode, 3, false);
         EXPECT_EQ(std::vector<uint64_t>({Bits(dydt[0]), Bits(dydt[1]), Bits(dydt[2])}), reference.out) << c.first;

@@ -145,7 +145,7 @@ const Field kTextWindowControlFields[] = {
 const Field kPlatformHostFields[] = {
     FIELD(PlatformHost, messageBox), FIELD(PlatformHost, pumpMessages), FIELD(PlatformHost, setChoiceState),
     FIELD(PlatformHost, loadString), FIELD(PlatformHost, compilerErrorDialog), FIELD(PlatformHost, channelDialog),
-    FIELD(PlatformHost, inputDialog),
+    FIELD(PlatformHost, inputDialog), FIELD(PlatformHost, allocateCode), FIELD(PlatformHost, freeCode),
 };
 const Field kProblemWindowHostFields[] = {
     FIELD(ProblemWindowHost, childrenTopFirst), FIELD(ProblemWindowHost, childKind),

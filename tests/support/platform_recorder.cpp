@@ -6,6 +6,7 @@
 #include "command_state.h"  // CommandOfChoice
 #include "memory.h"
 #include "platform.h"
+#include "runnable_code.h"
 #include "string_table.h"
 
 PlatformRecorder gRecorder;
@@ -66,7 +67,7 @@ int RecordInput(const char *prompt, double *value) {
 // Every program that links the recorder has it as its platform from the start.
 const bool gInstalled = [] {
     gPlatformHost = {RecordBox, RecordPump, RecordChoice, CopyStringText, RecordCompilerError,
-                     RecordChannelDialog, RecordInput};
+                     RecordChannelDialog, RecordInput, AllocateRunnableCodeForTests, FreeRunnableCodeForTests};
     return true;
 }();
 

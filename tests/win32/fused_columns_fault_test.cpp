@@ -133,8 +133,11 @@ TEST_F(FusedColumnsFaultTest, TrapsComeWhereTheInterpretersCome) {
     EXPECT_EQ(fused.out[0], Bits(0.5e300));
     EXPECT_EQ(fused.out[2], Bits(-7.0));
     EXPECT_EQ(ReadFpuControlWord() & 0x33F, 0x332u);
-    // The same when the equations read the integrator's state in place.
+    // The same when the equations read the integrator's state in place,
+    // as machine code: it runs masked, finds the trap, puts the outputs back
+    // and leaves the evaluation to the interpreter's way.
     const Outcome rhs = Evaluate(true, true, true);
+    EXPECT_EQ(MachineEquationsBuilt(), 1);
     EXPECT_EQ(rhs.jump, reference.jump);
     EXPECT_EQ(rhs.box, reference.box);
     EXPECT_EQ(rhs.out, reference.out);
