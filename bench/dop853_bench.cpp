@@ -87,12 +87,6 @@ void VR_PLUGIN_CALL Lorenz96Native(double, double *y, double *dydt) {
     }
 }
 
-// As runs evaluate the equations: the bridge and the fused form.
-void VR_PLUGIN_CALL PcodeFused(double t, double *y, double *dydt) {
-    ++gRhsCalls;
-    RhsCallback(t, y, dydt);
-}
-
 // The fused form as runs used it before it read the state in place: the
 // variables saved, y copied in, the form run, the variables put back.
 std::vector<double> gSavedForCopy;
@@ -423,7 +417,7 @@ bool SetUpWindow() {
 double TextRun(bool before, const char *path) {
     std::remove(path);
     gBefore = before;
-    Dop853SetCallbacks(before ? PcodeInterpreted : PcodeFused, OutputRows);
+    Dop853SetCallbacks(before ? PcodeInterpreted : RhsCallback, OutputRows);
     Dop853Configure(3, 1, kRetardedPoints);
     if (!Dop853Init()) std::exit(1);
     Dop853BeginTrajectory(0);
@@ -527,13 +521,16 @@ int main(int argc, char **argv) {
         long long evaluations = 0, steps = 0;
         bool same = true;  // the P-code paths end in the same bits
         for (int r = 0; r < rounds; ++r) {
-            const Dop853Rhs rhs[4] = {p.native, PcodeFused, PcodeInterpreted, PcodeFusedCopying};
+            // The fused form as runs hand it to the integrator, with nothing
+            // around it: it counts no evaluations, and takes the steps of the
+            // other P-code paths bit for bit.
+            const Dop853Rhs rhs[4] = {p.native, RhsCallback, PcodeInterpreted, PcodeFusedCopying};
             std::vector<double> ends[4];
             for (int v = 0; v < 4; ++v) {
                 if (onlyPath >= 0 && v != onlyPath) continue;
                 Timing tm = Integrate(rhs[v], p.output, p.n, p.end, y0.data(), p.depth);
                 best[v] = std::fmin(best[v], tm.seconds);
-                evaluations = tm.evaluations;
+                if (v != 1) evaluations = tm.evaluations;
                 steps = tm.steps;
                 ends[v] = tm.end;
             }
@@ -541,6 +538,7 @@ int main(int argc, char **argv) {
                 same = same && std::memcmp(ends[1].data(), ends[v].data(), sizeof(double) * ends[1].size()) == 0;
         }
         if (onlyPath >= 0) {
+            // (the fused form counts none: take the other paths' count)
             std::printf("%s, %s alone: %lld steps, %lld evaluations, %.3f s\n", p.name, kPaths[onlyPath], steps,
                         evaluations, best[onlyPath]);
             FreeProblemWorkspace();

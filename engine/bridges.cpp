@@ -150,12 +150,14 @@ void EvaluateExpressionsAt(int count, double t, const double *y, double *out,
     Leave(&r, kSavedTime | kSavedVariables);
 }
 
+namespace {
+
 // EvaluateExpressionsAt over the equations, written out: it runs for every
 // stage of every step, where each avoidable load and test shows in the cost
 // of an evaluation. Equations that read nothing but cells and constants read
 // y in place of the variables, which then need no saving, copying in and
 // restoring.
-void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
+__attribute__((noinline)) void EvaluateRightHandSide(double t, double *y, double *dydt) {
     EnsureAbortHook();
     const int n = VariableCount();
     // Only an outermost evaluation may rebuild the fused form: a nested one
@@ -165,8 +167,6 @@ void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(y), to = reinterpret_cast<uintptr_t>(dydt);
     const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(double);
     if (mayRebuild && (from + bytes <= to || to + bytes <= from)) {
-        // Machine code reads y and t where they are and changes no cell.
-        if (RunMachineEquations(gEquationCode, n, y, dydt, t)) return;
         Enter(&r, kSavedTime);
         gTime = t;
         const int done = EvaluateEquations(gEquationCode, n, dydt, 1, y);
@@ -178,6 +178,21 @@ void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
     Copy(gVariables, y, n);
     EvaluateEquations(gEquationCode, n, dydt, mayRebuild);
     Leave(&r, kSavedTime | kSavedVariables);
+}
+
+}  // namespace
+
+// Machine code, where the equations have it, reads y and t where they are
+// and changes no cell: nothing to enter or leave. Only an outermost
+// evaluation runs it, as only one may rebuild the form it belongs to.
+void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
+    const int n = VariableCount();
+    const uintptr_t apart = reinterpret_cast<uintptr_t>(dydt) - reinterpret_cast<uintptr_t>(y) +
+                            static_cast<uintptr_t>(n) * sizeof(double) - 1;
+    if (gActiveBridge == nullptr && apart >= static_cast<uintptr_t>(2 * n) * sizeof(double) - 1 &&
+        RunMachineEquations(gEquationCode, n, y, dydt, t))
+        return;
+    EvaluateRightHandSide(t, y, dydt);
 }
 
 void EvaluateAxisExpressions(double t, const double *y, double *out) {

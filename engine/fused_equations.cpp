@@ -763,8 +763,6 @@ int VariableIndexOf(const double *cell) {
 #if defined(__i386__)
 #define VR_MACHINE_EQUATIONS 1
 
-using MachineEquations = void (*)(const double *y, double *out, double t);
-
 struct MachineForm {
     void *code = nullptr;
     unsigned size = 0;
@@ -774,14 +772,15 @@ struct MachineForm {
 MachineForm gMachine;
 
 void ReleaseMachine() {
+    gMachineEquations = MachineEquations{};
     PlatformFreeCode(gMachine.code, gMachine.size);
     gMachine = MachineForm{};
 }
 
-// An operand of an instruction: [abs], [eax + disp] (y), [edx + disp] (out)
-// or [esp + 12] (t, on the stack as the caller passed it).
+// An operand of an instruction: [abs], [eax + disp] (y) or [edx + disp]
+// (out), as the registers bring the arguments.
 struct MachineOperand {
-    enum Base : unsigned char { kAbsolute, kY, kOut, kT } base;
+    enum Base : unsigned char { kAbsolute, kY, kOut } base;
     uint32_t disp;
 };
 
@@ -796,7 +795,6 @@ struct MachineCode {
         Byte(opcode);
         switch (m.base) {
         case MachineOperand::kAbsolute: Byte(0x05 | reg << 3); Dword(m.disp); break;
-        case MachineOperand::kT: Byte(0x44 | reg << 3); Byte(0x24); Byte(12); break;
         case MachineOperand::kY:
         case MachineOperand::kOut: {
             const int rm = m.base == MachineOperand::kY ? 0 : 2;
@@ -825,8 +823,6 @@ uint32_t AddressOf(const void *p) { return static_cast<uint32_t>(reinterpret_cas
 
 // The machine code of the decoded equations; false when one is not pure.
 bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &m, int *slotCount) {
-    m.Byte(0x8B); m.Byte(0x44); m.Byte(0x24); m.Byte(0x04);  // mov eax, [esp + 4]: y
-    m.Byte(0x8B); m.Byte(0x54); m.Byte(0x24); m.Byte(0x08);  // mov edx, [esp + 8]: out
     struct Entry {
         MachineOperand at;
         int position;  // on the stack: its slot when the value is a result
@@ -859,7 +855,7 @@ bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &
                 if (s.op == kOpPushConst) {
                     e.at.disp = AddressOf(gForm.constants + s.constant);
                 } else if (s.p == &gTime) {
-                    e.at.base = MachineOperand::kT;
+                    e.at.disp = AddressOf(&gMachineTime);
                 } else if (const int index = VariableIndexOf(static_cast<const double *>(s.p)); index >= 0) {
                     e.at = {MachineOperand::kY, static_cast<uint32_t>(index) * sizeof(double)};
                 } else {
@@ -927,7 +923,7 @@ void BuildMachine(const std::vector<std::vector<Step>> &decoded) {
     gMachine.saved.assign(decoded.size(), 0.0);
 }
 #else
-void ReleaseMachine() {}
+void ReleaseMachine() { gMachineEquations = MachineEquations{}; }
 #endif
 
 }  // namespace
@@ -1256,6 +1252,12 @@ int BuildFusedEquations(PcodeProgram *const *code, int count) {
         gForm.firstCode = code[0];
         gForm.generation = gPcodeGeneration;
         gForm.built = true;
+#ifdef VR_MACHINE_EQUATIONS
+        if (gMachine.code)
+            gMachineEquations = {reinterpret_cast<void(VR_MACHINE_CALL *)(const double *, double *)>(
+                                     gMachine.code),
+                                 gPcodeGeneration, code, code[0], count};
+#endif
         return 1;
     } catch (const std::bad_alloc &) {
         Release();
@@ -1265,36 +1267,31 @@ int BuildFusedEquations(PcodeProgram *const *code, int count) {
 
 void FreeFusedEquations() { Release(); }
 
-int RunMachineEquations(PcodeProgram *const *code, int count, const double *y, double *out, double t) {
+MachineEquations gMachineEquations;
+double gMachineTime;
+
+int RunMachineEquationsTrapping(const double *y, double *out, unsigned control) {
 #ifdef VR_MACHINE_EQUATIONS
-    if (!(gMachine.code && gForm.generation == gPcodeGeneration && gForm.source == code && gForm.count == count &&
-          gForm.firstCode == code[0]))
+    const int count = gMachineEquations.count;
+    double *const saved = gMachine.saved.data();
+    for (int i = 0; i < count; ++i) saved[i] = out[i];
+    const unsigned short masked = static_cast<unsigned short>(control | 0x3F);
+    __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+    gMachineEquations.run(y, out);
+    unsigned short status;
+    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+    const bool trapped = (status & ~control & 0x3F) != 0;
+    if (trapped) __asm__ volatile("fnclex");
+    const unsigned short restored = static_cast<unsigned short>(control);
+    __asm__ volatile("fldcw %0" : : "m"(restored) : "memory");
+    if (trapped) {
+        for (int i = 0; i < count; ++i) out[i] = saved[i];
         return 0;
-    const MachineEquations run = reinterpret_cast<MachineEquations>(gMachine.code);
-    unsigned short control;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    if ((control & 0x3F) == 0x3F) {
-        run(y, out, t);
-    } else {
-        double *const saved = gMachine.saved.data();
-        for (int i = 0; i < count; ++i) saved[i] = out[i];
-        const unsigned short masked = static_cast<unsigned short>(control | 0x3F);
-        __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
-        run(y, out, t);
-        unsigned short status;
-        __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
-        const bool trapped = (status & ~control & 0x3F) != 0;
-        if (trapped) __asm__ volatile("fnclex");
-        __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
-        if (trapped) {
-            for (int i = 0; i < count; ++i) out[i] = saved[i];
-            return 0;
-        }
     }
     gEvalError = 0;
     return 1;
 #else
-    (void)code, (void)count, (void)y, (void)out, (void)t;
+    (void)y, (void)out, (void)control;
     return 0;
 #endif
 }

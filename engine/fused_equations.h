@@ -8,6 +8,7 @@
 // RunPcode in its place.
 #pragma once
 #include "compiler.h"
+#include "eval_errors.h"
 
 // Counts every CompileExpression: the form built from code of an older
 // count is rebuilt before it is used again.
@@ -45,11 +46,44 @@ int FusedEquationInColumns(int index);
 // only cells and constants through + - * / and negation and the platform
 // gives runnable memory: out[i] for the variables y[0 .. count-1] and the
 // time t, with the interpreter's bits, the variables and the time cells
-// untouched. Returns 0, with out as it was, when there is no such code
-// current for code and count, or when an exception the control word
-// unmasks would trap in it: the caller then evaluates the equations its
-// own way, which traps where the interpreter does. y must not overlap out.
-int RunMachineEquations(PcodeProgram *const *code, int count, const double *y, double *out, double t);
+// untouched. RunMachineEquations returns 0, with out as it was, when there
+// is no such code current for code and count, or when an exception the
+// control word unmasks would trap in it: the caller then evaluates the
+// equations its own way, which traps where the interpreter does. y must not
+// overlap out. Inline: it runs for every stage of every step.
+#if defined(__i386__)
+#define VR_MACHINE_CALL __attribute__((regparm(2)))  // y in eax, out in edx
+#else
+#define VR_MACHINE_CALL
+#endif
+struct MachineEquations {
+    void(VR_MACHINE_CALL *run)(const double *y, double *out);  // null: none
+    unsigned generation;
+    PcodeProgram *const *source;
+    const PcodeProgram *firstCode;
+    int count;
+};
+extern MachineEquations gMachineEquations;
+extern double gMachineTime;  // what the code reads as the time
+
+// With some exceptions unmasked (control, the control word).
+int RunMachineEquationsTrapping(const double *y, double *out, unsigned control);
+
+inline int RunMachineEquations(PcodeProgram *const *code, int count, const double *y, double *out, double t) {
+    const MachineEquations &m = gMachineEquations;
+    if (!m.run || m.generation != gPcodeGeneration || m.source != code || m.count != count ||
+        m.firstCode != code[0])
+        return 0;
+    gMachineTime = t;
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned short control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    if ((control & 0x3F) != 0x3F) return RunMachineEquationsTrapping(y, out, control);
+#endif
+    m.run(y, out);
+    gEvalError = 0;
+    return 1;
+}
 
 // For tests: whether the current form has machine code.
 int MachineEquationsBuilt();
