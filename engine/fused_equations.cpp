@@ -910,7 +910,11 @@ void BuildMachine(const std::vector<std::vector<Step>> &decoded) {
     ReleaseMachine();
     MachineCode m;
     int slots = 0;
-    if (!CompileMachine(decoded, m, &slots)) {
+    // Straight-line code larger than the processor's first-level code cache
+    // is fetched from further out on every evaluation, while the columns'
+    // loops stay in it: for runs of columns, only code that fits.
+    constexpr size_t kMaxCodeBesideColumns = 16 * 1024;
+    if (!CompileMachine(decoded, m, &slots) || (!gRuns.empty() && m.bytes.size() > kMaxCodeBesideColumns)) {
         ReleaseMachine();
         return;
     }
