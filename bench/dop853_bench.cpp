@@ -1,14 +1,15 @@
 // Equations, integrator and text output side by side, in one process:
 //
 // 1. Right-hand sides in the built-in integrator: native C++ against the
-//    problem's P-code (through the fused form reading the integrator's state
-//    in place, as runs use it; through the fused form with the variables
-//    saved, copied in and restored at each evaluation, as runs used it
-//    before; and through the interpreter alone, as before the fused form),
-//    on Lorenz (sigma 10, rho 28, beta 8/3, t in [0, 10000], output every
-//    0.01 from the dense output) and on Lorenz-96 rings of N = 100 and 1000
-//    (F = 8). The P-code paths must
-//    end in the same state, bit for bit.
+//    problem's P-code (through RhsCallback as runs hand it to the
+//    integrator: in 32-bit trees machine code where the equations allow,
+//    else the fused form reading the integrator's state in place; through
+//    the fused form with the variables saved, copied in and restored at
+//    each evaluation, as runs used it before; and through the interpreter
+//    alone, as before the fused form), on Lorenz (sigma 10, rho 28, beta
+//    8/3, t in [0, 10000], output every 0.01 from the dense output) and on
+//    Lorenz-96 rings of N = 100 and 1000 (F = 8). The P-code paths must end
+//    in the same state, bit for bit.
 // 2. The built-in integrator against a plain DOP853 with dense output
 //    written here as the reference, both with the native Lorenz and the
 //    same output marks.
