@@ -928,6 +928,7 @@ void BuildMachine(const std::vector<std::vector<Step>> &decoded) {
 }
 #else
 void ReleaseMachine() { gMachineEquations = MachineEquations{}; }
+void BuildMachine(const std::vector<std::vector<Step>> &) {}
 #endif
 
 }  // namespace
