@@ -182,8 +182,8 @@ __attribute__((noinline)) void EvaluateRightHandSide(double t, double *y, double
 
 }  // namespace
 
-// Machine code, where the equations have it, reads y and t where they are
-// and changes no cell: nothing to enter or leave. Only an outermost
+// Machine code, where the equations have it, reads y where it is and t
+// from a copy of its own, and changes no cell: nothing to enter or leave. Only an outermost
 // evaluation runs it, as only one may rebuild the form it belongs to.
 void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
     const int n = VariableCount();

@@ -822,7 +822,7 @@ struct MachineCode {
 uint32_t AddressOf(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // The machine code of the decoded equations; false when one is not pure.
-bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &m, int *slotCount) {
+bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &m) {
     struct Entry {
         MachineOperand at;
         int position;  // on the stack: its slot when the value is a result
@@ -892,7 +892,6 @@ bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &
         }
     }
     m.Byte(0xC3);  // ret
-    *slotCount = slots;
     // the slot indices become addresses once the slots have their place
     gMachine.slots.assign(static_cast<size_t>(slots > 0 ? slots : 1), 0.0);
     for (size_t at : slotFixups) {
@@ -904,17 +903,16 @@ bool CompileMachine(const std::vector<std::vector<Step>> &decoded, MachineCode &
     return true;
 }
 
-// Builds the machine form of the current fused form's equations, when
-// they all can have one and the platform gives runnable memory.
+// Builds the machine form of the fused form being built (Release has
+// cleared the last one), when all its equations can have one and the
+// platform gives runnable memory.
 void BuildMachine(const std::vector<std::vector<Step>> &decoded) {
-    ReleaseMachine();
     MachineCode m;
-    int slots = 0;
     // Straight-line code larger than the processor's first-level code cache
     // is fetched from further out on every evaluation, while the columns'
     // loops stay in it: for runs of columns, only code that fits.
     constexpr size_t kMaxCodeBesideColumns = 16 * 1024;
-    if (!CompileMachine(decoded, m, &slots) || (!gRuns.empty() && m.bytes.size() > kMaxCodeBesideColumns)) {
+    if (!CompileMachine(decoded, m) || (!gRuns.empty() && m.bytes.size() > kMaxCodeBesideColumns)) {
         ReleaseMachine();
         return;
     }
@@ -1301,13 +1299,7 @@ int RunMachineEquationsTrapping(const double *y, double *out, unsigned control) 
 #endif
 }
 
-int MachineEquationsBuilt() {
-#ifdef VR_MACHINE_EQUATIONS
-    return gMachine.code != nullptr;
-#else
-    return 0;
-#endif
-}
+int MachineEquationsBuilt() { return gMachineEquations.run != nullptr; }
 
 int FusedEquationCovered(int index) {
     if (!gForm.built || index < 0 || index >= gForm.count) return -1;
