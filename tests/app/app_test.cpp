@@ -173,6 +173,15 @@ public:
         return false;
     }
 
+    // The first text window's rich-edit control: a child is listed as soon
+    // as it exists, before its creation has made the control.
+    HWND WaitTextControl(DWORD timeoutMs = 30000) {
+        for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < timeoutMs && Alive(); Sleep(100))
+            if (HWND text = ChildOfClass(frame_, "VR_Text"))
+                if (HWND control = FindWindowExA(text, nullptr, "RICHEDIT", nullptr)) return control;
+        return nullptr;
+    }
+
     LRESULT Hook(int hook, LPARAM argument = 0) {
         DWORD_PTR answer = 0;
         if (!SendMessageTimeoutA(frame_, kTestHookMessage, hook, argument, SMTO_ABORTIFHUNG, 30000, &answer))
@@ -990,11 +999,9 @@ TEST_F(AppTest, FindNextMovesOnAndStopsAtTheLastHitAndReplaceAllReplacesEveryHit
     Program p("/r \"" + problem + "\"");
     ASSERT_NE(p.WaitFrame(), nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
-    HWND text = nullptr, control = nullptr;
-    for (int i = 0; i < 300 && !control; ++i, Sleep(100))
-        if ((text = ChildOfClass(p.Frame(), "VR_Text")) != nullptr)
-            control = FindWindowExA(text, nullptr, "RICHEDIT", nullptr);
+    HWND control = p.WaitTextControl();
     ASSERT_NE(control, nullptr);
+    HWND text = GetParent(control);
     for (int i = 0; i < 600 && (p.Hook(kTestHookRunning) || CountOf(Text(control), "5 ") < 3); ++i) Sleep(100);
     // t = 0.25, 0.5 and 0.75 are each followed by a space.
     const std::string before = Text(control);
@@ -1486,7 +1493,7 @@ TEST_F(AppTest, ThePrintCommandPrintsTheActiveGraphWindowAndWritesItsEps) {
     HWND text = ChildOfClass(p.Frame(), "VR_Text");
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(text, nullptr);
-    HWND control = FindWindowExA(text, nullptr, "RICHEDIT", nullptr);
+    HWND control = p.WaitTextControl();
     ASSERT_NE(control, nullptr);
     // The run has ended when its nine lines are listed and it says so.
     for (int i = 0; i < 1200 && (p.Hook(kTestHookRunning) || CountOf(Text(control), "\n") < 8); ++i) Sleep(100);
