@@ -97,6 +97,11 @@ const ModalCapture &ModalAnswerer::Result() {
 static void AwaitSettled(HWND dialog) {
     const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
     const DWORD limit = std::getenv("VR_EMULATED") ? 30000 : 10000;
+    // A sent message is taken only where the dialog's thread waits for
+    // messages, which is after the dialog's creation and initialisation
+    // are over: the first sign of a built dialog that needs no timing.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, limit, &ignored);
     const DWORD start = GetTickCount();
     bool active = false, filled = false;
     while (!(active && filled) && IsWindow(dialog) && GetTickCount() - start < limit) {
@@ -136,13 +141,22 @@ static ModalCapture Capture(HWND dialog) {
 DWORD WINAPI ModalAnswerer::Watch(LPVOID param) {
     ModalAnswerer *self = static_cast<ModalAnswerer *>(param);
     DWORD start = GetTickCount();
-    HWND dialog = nullptr;
-    while (!dialog && GetTickCount() - start < self->timeout_) {
+    HWND dialog = nullptr, gone = nullptr;
+    while (GetTickCount() - start < self->timeout_) {
+        dialog = nullptr;
         EnumThreadWindows(self->target_, FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) Sleep(20);
+        if (dialog && dialog != gone) {
+            self->capture_ = Capture(dialog);
+            // A dialog that went away while it was read was on its way out
+            // (a box being closed): what it showed is not the box awaited.
+            if (IsWindow(dialog)) break;
+            gone = dialog;
+            self->capture_ = ModalCapture();
+        }
+        dialog = nullptr;
+        Sleep(20);
     }
     if (!dialog) return 0;
-    self->capture_ = Capture(dialog);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, self->button_)));
     return 0;
@@ -169,8 +183,12 @@ DWORD WINAPI ModalScript::Watch(LPVOID param) {
     HWND previous = nullptr;
     for (const ModalStep &step : self->steps_) {
         HWND dialog = WaitForDialog(self->target_, self->timeout_, previous);
+        ModalCapture capture;
+        // As above: a dialog that went away while it was read is passed over.
+        while (dialog && (capture = Capture(dialog), !IsWindow(dialog)))
+            dialog = WaitForDialog(self->target_, self->timeout_, dialog);
         if (!dialog) return 0;
-        self->captures_.push_back(Capture(dialog));
+        self->captures_.push_back(capture);
         for (const auto &typed : step.typeInto)
             SendMessageA(GetDlgItem(dialog, typed.first), WM_SETTEXT, 0,
                          reinterpret_cast<LPARAM>(typed.second.c_str()));

@@ -209,7 +209,10 @@ TEST(Win32MessageBox, SystemErrorsShowTheSystemTextElseUnknown) {
     {
         ModalAnswerer answer(IDOK);
         ShowSystemError(0x2000BEEF);
-        EXPECT_EQ(answer.Result().text, "Unknown system error");
+        const ModalCapture &box = answer.Result();
+        ASSERT_TRUE(box.found);
+        EXPECT_EQ(box.caption, "Vantorel Error");
+        EXPECT_EQ(box.text, "Unknown system error");
         EXPECT_EQ(gLastStringId, 10066);
     }
 }
