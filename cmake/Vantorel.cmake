@@ -1,17 +1,21 @@
 # Helpers shared by the directories' lists.
 
 set(VR_RESOURCE_SCRIPT ${PROJECT_SOURCE_DIR}/resources/vantorel.rc)
-# The stroke font that ships beside the program (written by
+# The stroke fonts that ship beside the program (written by
 # resources/fonts/plain_font.py, kept in the tree so a build needs no Python).
-set(VR_SHIPPED_FONT ${PROJECT_SOURCE_DIR}/resources/fonts/Plain.ft)
+set(VR_SHIPPED_FONTS Plain.ft Tables.ft)
 
-# vr_copy_shipped_font(target folder): the shipped font goes into folder
+# vr_copy_shipped_fonts(target folder): the shipped fonts go into folder
 # whenever target is built.
-function(vr_copy_shipped_font target folder)
-    add_custom_command(OUTPUT ${folder}/Plain.ft
-                       COMMAND ${CMAKE_COMMAND} -E copy ${VR_SHIPPED_FONT} ${folder}/Plain.ft
-                       DEPENDS ${VR_SHIPPED_FONT})
-    add_custom_target(${target}_font ALL DEPENDS ${folder}/Plain.ft)
+function(vr_copy_shipped_fonts target folder)
+    set(copies)
+    foreach(font ${VR_SHIPPED_FONTS})
+        add_custom_command(OUTPUT ${folder}/${font}
+                           COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/resources/fonts/${font} ${folder}/${font}
+                           DEPENDS ${PROJECT_SOURCE_DIR}/resources/fonts/${font})
+        list(APPEND copies ${folder}/${font})
+    endforeach()
+    add_custom_target(${target}_font ALL DEPENDS ${copies})
     add_dependencies(${target} ${target}_font)
 endfunction()
 

@@ -7,7 +7,10 @@
 #include "settings_files.h"
 #include "stroke_font_table.h"
 
-const char kShippedFontFile[] = "Plain.ft";
+const DefaultFont kDefaultFonts[kDefaultFontCount] = {
+    {"Plain 0", "Plain.ft"}, {"Plain 1", "Plain.ft"}, {"Tables 2", "Tables.ft"},
+    {"Plain 3", "Plain.ft"}, {"Plain 4", "Plain.ft"},
+};
 
 namespace {
 
@@ -39,11 +42,12 @@ void SeedDefaultFontList() {
         return;
     // Only the settings file beside the program resolves ":" to its folder.
     const char *folder = gSettingsLocations.programFolder[0] ? ":" : ProgramFolder();
-    char path[kSettingsPathSize];
-    if (!folder || std::snprintf(path, sizeof path, "%s%s", folder, kShippedFontFile) >= kSettingsPathSize) return;
-    for (int n = 0; n < kDefaultFontCount; ++n) {
-        char key[16];
-        std::snprintf(key, sizeof key, "Plain %d", n);
-        WriteSettingString(kFontFilesSection, key, path, kSettingsShared);
-    }
+    if (!folder) return;
+    // Every path first: a list is written whole or not at all.
+    char paths[kDefaultFontCount][kSettingsPathSize];
+    for (int n = 0; n < kDefaultFontCount; ++n)
+        if (std::snprintf(paths[n], kSettingsPathSize, "%s%s", folder, kDefaultFonts[n].file) >= kSettingsPathSize)
+            return;
+    for (int n = 0; n < kDefaultFontCount; ++n)
+        WriteSettingString(kFontFilesSection, kDefaultFonts[n].key, paths[n], kSettingsShared);
 }

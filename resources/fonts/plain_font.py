@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Writes Plain.ft, the stroke font that ships with the program, into this
-folder: a plain single-stroke design of the printable ASCII characters.
+"""Writes the stroke fonts that ship with the program into this folder:
+Plain.ft, a plain single-stroke design of the printable ASCII characters,
+and Tables.ft, the same without the backslash. The value tables of graph
+windows draw their numbers in font 2 after its glyph of code 92 (a spacer
+of the layout strings); Tables.ft, the default font 2, leaves it out, so
+that a value reads "x = 0.5" and not "x = \\0.5".
 
-Run by hand after a change; the file is kept beside this script, so a build
+Run by hand after a change; the files are kept beside this script, so a build
 needs no Python. With --preview out.ppm it also draws every glyph large, with
 its baseline and advance, for looking at the design.
 
@@ -17,6 +21,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = os.path.join(HERE, 'Plain.ft')
+TABLES_OUTPUT = os.path.join(HERE, 'Tables.ft')
 
 # The header line of every stroke-font file, line feed included.
 HEADER = b'QVR 1.00 Font  (C) Quorvalestrandmoleck (2026)\n'
@@ -259,6 +264,8 @@ def main():
     assert not missing, missing
     with open(OUTPUT, 'wb') as f:
         f.write(encode(font))
+    with open(TABLES_OUTPUT, 'wb') as f:
+        f.write(encode({code: glyph for code, glyph in font.items() if code != ord('\\')}))
     if len(sys.argv) == 3 and sys.argv[1] == '--preview':
         preview(font, sys.argv[2])
 

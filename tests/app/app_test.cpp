@@ -3286,7 +3286,8 @@ TEST_F(AppTest, TextsAreDrawnWithTheShippedFontOnAFirstStart) {
     };
 
     const int withFont = graphInk(true);
-    for (int n = 0; n < 5; ++n) EXPECT_EQ(IniValue("Plain " + std::to_string(n)), ":Plain.ft") << n;
+    for (const char *key : {"Plain 0", "Plain 1", "Plain 3", "Plain 4"}) EXPECT_EQ(IniValue(key), ":Plain.ft") << key;
+    EXPECT_EQ(IniValue("Tables 2"), ":Tables.ft");
     WriteSettings("[Font files]\r\n");
     const int without = graphInk(false);
     EXPECT_EQ(IniValue("Plain 0"), "");

@@ -271,4 +271,22 @@ TEST_F(StrokeFontTableTest, TheShippedFontHoldsEveryPrintableCharacterInsideItsA
     }
 }
 
+// The value tables' font: the plain design, record for record, but for the
+// glyph of code 92 that the tables' layout puts before every number.
+TEST_F(StrokeFontTableTest, TheShippedTablesFontIsThePlainOneWithoutCode92) {
+    ASSERT_EQ(LoadStrokeFontFile(0, VR_SOURCE_DIR "/resources/fonts/Plain.ft"), 1);
+    ASSERT_EQ(LoadStrokeFontFile(2, VR_SOURCE_DIR "/resources/fonts/Tables.ft"), 1);
+    EXPECT_TRUE(gRecorder.boxes.empty());
+    for (int c = 1; c < kStrokeFontSlots; ++c) {
+        const unsigned char *plain = gStrokeFontTable->glyph[0][c], *tables = gStrokeFontTable->glyph[2][c];
+        if (c == '\\' || !plain) {
+            EXPECT_EQ(tables, nullptr) << c;
+            continue;
+        }
+        ASSERT_NE(tables, nullptr) << static_cast<char>(c);
+        EXPECT_EQ(StrokesOf(tables), StrokesOf(plain)) << static_cast<char>(c);
+        EXPECT_EQ(tables[0], plain[0]) << static_cast<char>(c);
+    }
+}
+
 }  // namespace

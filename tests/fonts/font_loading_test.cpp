@@ -122,9 +122,10 @@ TEST_F(FontLoadingTest, EmptyMissingAndBrokenEntriesAreReportedOnceEach) {
     EXPECT_EQ(Glyphs(2), 0);
 }
 
-// The shipped font (copied beside the test program by the build) becomes
-// fonts 0-4 of a settings file that has no font list; a list the file
-// holds, a user's own or an empty one, is left as it is.
+// The shipped fonts (copied beside the test program by the build) become
+// fonts 0-4 of a settings file that has no font list, font 2 the one
+// without a glyph of code 92; a list the file holds, a user's own or an
+// empty one, is left as it is.
 TEST_F(FontLoadingTest, TheDefaultListNamesTheShippedFontOnlyWhereTheFileHasNone) {
     auto listed = [] {
         std::string s;
@@ -135,15 +136,16 @@ TEST_F(FontLoadingTest, TheDefaultListNamesTheShippedFontOnlyWhereTheFileHasNone
     };
     // Beside the program, the entries name it relative to the program folder.
     SeedDefaultFontList();
-    EXPECT_EQ(listed(), "Plain 0;Plain 1;Plain 2;Plain 3;Plain 4;");
+    EXPECT_EQ(listed(), "Plain 0;Plain 1;Tables 2;Plain 3;Plain 4;");
     for (int n = 0; n < kDefaultFontCount; ++n)
-        EXPECT_EQ(RawValue("Font files", ("Plain " + std::to_string(n)).c_str()), ":Plain.ft") << n;
+        EXPECT_EQ(RawValue("Font files", kDefaultFonts[n].key), n == 2 ? ":Tables.ft" : ":Plain.ft") << n;
     {
         ModalAnswerer none(IDOK, 300);
         for (int n = 0; n <= kDefaultFontCount; ++n) EXPECT_NE(LoadStrokeFont(n), 0) << n;
         EXPECT_FALSE(none.Result().found) << none.Result().text;
     }
-    for (int n = 0; n < kDefaultFontCount; ++n) EXPECT_EQ(Glyphs(n), '~' - ' ' + 1) << n;
+    for (int n = 0; n < kDefaultFontCount; ++n) EXPECT_EQ(Glyphs(n), '~' - ' ' + (n == 2 ? 0 : 1)) << n;
+    EXPECT_EQ(gStrokeFontTable->glyph[2]['\\'], nullptr);
     EXPECT_EQ(Glyphs(kDefaultFontCount), 0);
 
     // Lists of the user's are kept, an emptied one too.
@@ -167,6 +169,8 @@ TEST_F(FontLoadingTest, TheDefaultListNamesTheShippedFontOnlyWhereTheFileHasNone
     char value[MAX_PATH];
     GetPrivateProfileStringA("Font files", "Plain 4", kMissing, value, sizeof value, shared.c_str());
     EXPECT_EQ(value, folder + "Plain.ft");
+    GetPrivateProfileStringA("Font files", "Tables 2", kMissing, value, sizeof value, shared.c_str());
+    EXPECT_EQ(value, folder + "Tables.ft");
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, shared.c_str());
 }
 
