@@ -340,7 +340,6 @@ void EndSession(HWND dialog, int result) {
 
 BOOL OnInit(HWND dialog) {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    CenterDialogInFrame(dialog);
     gControls = new Win32Controls(dialog);
     gOpenDialogSession = &gSession;
     OpenDescribedDialog(gSession, gPending.table, gPending.dialogId, gPending.helpContext, gPending.pages,
@@ -352,6 +351,10 @@ BOOL OnInit(HWND dialog) {
         ShowSolverParameterPage(gSession, gCodeLibraryIndex);
     SubclassRowEdits(dialog);
     if (!gSession.pages.empty()) InitDialogPages(dialog, gSession);
+    // Centred at its final size: with its pages side by side, as the
+    // template lays them out, a dialog is wider than the desktop and would
+    // stay where it was created.
+    CenterDialogInFrame(dialog);
     EnableAutoCompleteAll(dialog);
     SetCursor(old);
     return TRUE;

@@ -371,11 +371,16 @@ TEST_F(SettingsDialogsTest, ColourDialogBackgroundDisablesTheWidthAndTakesAPalet
     EXPECT_EQ(GraphStateOf(graph)->drawingWidth, 3);
 }
 
-TEST_F(SettingsDialogsTest, PreferencesPagesStackAndKeepLabelsAside) {
+// The pages stacked, the dialog is centred over the frame's client area at
+// its final size.
+TEST_F(SettingsDialogsTest, PreferencesPagesStackCentredOverTheFrameAndKeepLabelsAside) {
     std::string hiddenLabel = "?", shownLabel;
-    RECT first = {}, other = {};
+    RECT first = {}, other = {}, dialog = {}, client = {};
+    GetClientRect(gFrameWindow, &client);
+    MapWindowPoints(gFrameWindow, nullptr, reinterpret_cast<POINT *>(&client), 2);
     Drive(
         [&](HWND d) {
+            GetWindowRect(d, &dialog);
             hiddenLabel = TextOf(d, IDC_PREF_IDENTIFIER_LABEL);
             GetWindowRect(GetDlgItem(d, IDC_PREF_CHANGE_CURSOR), &first);
             NMHDR h = {GetDlgItem(d, IDC_PAGE_TABS), IDC_PAGE_TABS, static_cast<UINT>(TCN_SELCHANGE)};
@@ -389,6 +394,9 @@ TEST_F(SettingsDialogsTest, PreferencesPagesStackAndKeepLabelsAside) {
     EXPECT_EQ(hiddenLabel, "");
     EXPECT_EQ(shownLabel, "&Identifier:");
     EXPECT_EQ(first.left, other.left);  // every page on the first one's place
+    EXPECT_LT(dialog.right - dialog.left, client.right - client.left);
+    EXPECT_NEAR(dialog.left + dialog.right, client.left + client.right, 1);
+    EXPECT_NEAR(dialog.top + dialog.bottom, client.top + client.bottom, 1);
 }
 
 // Each browse button asks its own named question (title and filter) and
