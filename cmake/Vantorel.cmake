@@ -19,6 +19,22 @@ function(vr_copy_shipped_fonts target folder)
     add_dependencies(${target} ${target}_font)
 endfunction()
 
+# vr_copy_examples(target folder): the example problems go into the folder
+# Examples inside folder, where "Open example" looks for them.
+file(GLOB VR_EXAMPLE_PROBLEMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.vr)
+function(vr_copy_examples target folder)
+    set(copies)
+    foreach(problem ${VR_EXAMPLE_PROBLEMS})
+        get_filename_component(name ${problem} NAME)
+        add_custom_command(OUTPUT ${folder}/Examples/${name}
+                           COMMAND ${CMAKE_COMMAND} -E copy ${problem} ${folder}/Examples/${name}
+                           DEPENDS ${problem})
+        list(APPEND copies ${folder}/Examples/${name})
+    endforeach()
+    add_custom_target(${target}_examples ALL DEPENDS ${copies})
+    add_dependencies(${target} ${target}_examples)
+endfunction()
+
 # Seconds before a test is stopped; the test command raises it where the
 # 32-bit programs run under an emulator.
 set(VR_TEST_TIMEOUT 600 CACHE STRING "Time limit of one test program, in seconds")

@@ -1832,6 +1832,21 @@ TEST_F(AppTest, SaveAsOpenAndTheRecentListNewestFirstPersistingAndDroppingAMissi
     }
 }
 
+// "Open example" starts in the Examples folder beside the program, which the
+// build fills with the example problems: a bare name opens one of them (the
+// program's own folder holds no problem of that name).
+TEST_F(AppTest, OpenExampleStartsAmongTheExamplesBesideTheProgram) {
+    Program p("");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_OPEN_EXAMPLE, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, "lorenz.vr"));
+    ASSERT_TRUE(WaitTitleHas(p, "lorenz.vr"));
+    EXPECT_TRUE(p.WaitChildren(2));
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 TEST_F(AppTest, SaveDuringARunIsRefusedQuietlyAndAFailedWriteKeepsTheOldFileAndTheChange) {
     const std::string problem = Path("decay.vr");
     WriteFile(problem, DecayProblem(1e6, ""));
