@@ -1,38 +1,34 @@
 # Helpers shared by the directories' lists.
 
 set(VR_RESOURCE_SCRIPT ${PROJECT_SOURCE_DIR}/resources/vantorel.rc)
-# The stroke fonts that ship beside the program (written by
-# resources/fonts/plain_font.py, kept in the tree so a build needs no Python).
-set(VR_SHIPPED_FONTS Plain.ft Tables.ft)
 
-# vr_copy_shipped_fonts(target folder): the shipped fonts go into folder
-# whenever target is built.
-function(vr_copy_shipped_fonts target folder)
+# vr_copy_into(target label folder files...): the files go into folder
+# whenever target is built, through a target named target_label.
+function(vr_copy_into target label folder)
     set(copies)
-    foreach(font ${VR_SHIPPED_FONTS})
-        add_custom_command(OUTPUT ${folder}/${font}
-                           COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/resources/fonts/${font} ${folder}/${font}
-                           DEPENDS ${PROJECT_SOURCE_DIR}/resources/fonts/${font})
-        list(APPEND copies ${folder}/${font})
+    foreach(source ${ARGN})
+        get_filename_component(name ${source} NAME)
+        add_custom_command(OUTPUT ${folder}/${name}
+                           COMMAND ${CMAKE_COMMAND} -E copy ${source} ${folder}/${name}
+                           DEPENDS ${source})
+        list(APPEND copies ${folder}/${name})
     endforeach()
-    add_custom_target(${target}_font ALL DEPENDS ${copies})
-    add_dependencies(${target} ${target}_font)
+    add_custom_target(${target}_${label} ALL DEPENDS ${copies})
+    add_dependencies(${target} ${target}_${label})
 endfunction()
 
-# vr_copy_examples(target folder): the example problems go into the folder
-# Examples inside folder, where "Open example" looks for them.
+# The stroke fonts that ship beside the program (written by
+# resources/fonts/plain_font.py, kept in the tree so a build needs no Python).
+set(VR_SHIPPED_FONTS ${PROJECT_SOURCE_DIR}/resources/fonts/Plain.ft ${PROJECT_SOURCE_DIR}/resources/fonts/Tables.ft)
+function(vr_copy_shipped_fonts target folder)
+    vr_copy_into(${target} font ${folder} ${VR_SHIPPED_FONTS})
+endfunction()
+
+# The example problems go into the folder Examples inside folder, where
+# "Open example" looks for them.
 file(GLOB VR_EXAMPLE_PROBLEMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.vr)
 function(vr_copy_examples target folder)
-    set(copies)
-    foreach(problem ${VR_EXAMPLE_PROBLEMS})
-        get_filename_component(name ${problem} NAME)
-        add_custom_command(OUTPUT ${folder}/Examples/${name}
-                           COMMAND ${CMAKE_COMMAND} -E copy ${problem} ${folder}/Examples/${name}
-                           DEPENDS ${problem})
-        list(APPEND copies ${folder}/Examples/${name})
-    endforeach()
-    add_custom_target(${target}_examples ALL DEPENDS ${copies})
-    add_dependencies(${target} ${target}_examples)
+    vr_copy_into(${target} examples ${folder}/Examples ${VR_EXAMPLE_PROBLEMS})
 endfunction()
 
 # Seconds before a test is stopped; the test command raises it where the
