@@ -8,7 +8,11 @@
 // AddressSanitizer keeps. A leak ends the program with LeakSanitizer's code.
 //
 // The hooks run inside malloc: the table lives in pages of its own, never on
-// the heap (nor is it scanned, which would keep every block alive).
+// the heap. Nor is any of the scan's own records ever read as a root: they
+// hold the address of every block and would keep them all alive. A guard
+// page on each side keeps the kernel from merging them into a neighbouring
+// mapping (natively the main thread's block can be one), and the roots are
+// read around them all the same.
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 
@@ -29,6 +33,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 namespace {
 
 constexpr int kLeakExitCode = 23;  // LeakSanitizer's own
+// The thread block (glibc's descriptor with its first key values) fits in
+// this; the thread-local data lies below it and is read module by module.
+constexpr uintptr_t kThreadBlockBytes = 4096;
 
 struct Block {
     uintptr_t begin;
@@ -46,9 +53,62 @@ std::atomic_flag gLock = ATOMIC_FLAG_INIT;
 bool gOverflowed;  // the pages could not be had: the scan says nothing
 bool gScanning;    // the hooks cannot be removed: from here on they do nothing
 
-void *MapPages(size_t bytes) {
-    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+// The scan's own records: the table and, at exit, the sorted copy and the
+// stack of pending blocks.
+struct Range {
+    uintptr_t begin, end;
+};
+constexpr int kRecordSlots = 3;
+Range gRecords[kRecordSlots];
+enum { kTableRecord, kSortedRecord, kPendingRecord };
+
+// VR_LEAK_SCAN_RECORDS=beside-thread lays the records (without guards) right
+// below the thread block, where they merge with its mapping: the layout that
+// a native run may meet, brought about on any machine for the scan's test.
+uintptr_t gPlaceBelow;
+
+size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+void *MapPlacedBelow(size_t bytes) {
+    const size_t rounded = (bytes + PageSize() - 1) & ~(PageSize() - 1);
+    if (gPlaceBelow <= rounded) return nullptr;
+    void *want = reinterpret_cast<void *>(gPlaceBelow - rounded);
+    void *p = mmap(want, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    if (p != want) {
+        munmap(p, rounded);
+        return nullptr;
+    }
+    gPlaceBelow -= rounded;
+    return p;
+}
+
+void *MapRecord(int slot, size_t bytes) {
+    void *p = gPlaceBelow ? MapPlacedBelow(bytes) : nullptr;
+    if (!p) {
+        const size_t page = PageSize();
+        const size_t rounded = (bytes + page - 1) & ~(page - 1);
+        char *guarded = static_cast<char *>(
+            mmap(nullptr, rounded + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (guarded == MAP_FAILED) return nullptr;
+        if (mprotect(guarded + page, rounded, PROT_READ | PROT_WRITE) != 0) {
+            munmap(guarded, rounded + 2 * page);
+            return nullptr;
+        }
+        p = guarded + page;
+    }
+    gRecords[slot] = {reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(p) + bytes};
+    return p;
+}
+
+// Guards and all; a record laid below the thread block is simply left.
+void UnmapRecord(int slot) {
+    const Range r = gRecords[slot];
+    gRecords[slot] = {0, 0};
+    if (!r.begin || gPlaceBelow) return;
+    const size_t page = PageSize();
+    const size_t rounded = (r.end - r.begin + page - 1) & ~(page - 1);
+    munmap(reinterpret_cast<char *>(r.begin) - page, rounded + 2 * page);
 }
 
 size_t SlotOf(uintptr_t p, size_t capacity) { return (p >> 3) * 2654435761u & (capacity - 1); }
@@ -63,11 +123,20 @@ void PutSlot(Block *table, size_t capacity, uintptr_t p, size_t size) {
 
 bool Grow() {
     const size_t capacity = gCapacity ? gCapacity * 2 : 1 << 16;
-    Block *table = static_cast<Block *>(MapPages(capacity * sizeof(Block)));
-    if (!table) return false;
+    const Range old = gRecords[kTableRecord];
+    Block *table = static_cast<Block *>(MapRecord(kTableRecord, capacity * sizeof(Block)));
+    if (!table) {
+        gRecords[kTableRecord] = old;
+        return false;
+    }
     for (size_t i = 0; i < gCapacity; ++i)
         if (gTable[i].begin > kTombstone) PutSlot(table, capacity, gTable[i].begin, gTable[i].size);
-    if (gTable) munmap(gTable, gCapacity * sizeof(Block));
+    if (gTable) {
+        const Range fresh = gRecords[kTableRecord];
+        gRecords[kTableRecord] = old;
+        UnmapRecord(kTableRecord);
+        gRecords[kTableRecord] = fresh;
+    }
     gTable = table;
     gCapacity = capacity;
     gUsed = gLive;
@@ -144,6 +213,17 @@ __attribute__((no_sanitize_address)) void ScanRange(uintptr_t begin, uintptr_t e
     }
 }
 
+// A root range, read around the scan's own records.
+void ScanRoot(uintptr_t begin, uintptr_t end) {
+    for (const Range &r : gRecords) {
+        if (!r.begin || r.end <= begin || end <= r.begin) continue;
+        if (begin < r.begin) ScanRoot(begin, r.begin);
+        begin = r.end;
+        if (begin >= end) return;
+    }
+    ScanRange(begin, end, kReachable);
+}
+
 void Drain(uint8_t mark) {
     while (gPendingCount > 0) {
         Block *b = gPending[--gPendingCount];
@@ -156,7 +236,19 @@ int ScanWritableSegments(struct dl_phdr_info *info, size_t, void *) {
         const ElfW(Phdr) &ph = info->dlpi_phdr[i];
         if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_W)) continue;
         const uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
-        ScanRange(begin, begin + ph.p_memsz, kReachable);
+        ScanRoot(begin, begin + ph.p_memsz);
+    }
+    return 0;
+}
+
+// This thread's copy of each module's thread-local data.
+int ScanThreadLocalData(struct dl_phdr_info *info, size_t, void *) {
+    if (!info->dlpi_tls_data) return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_TLS) continue;
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(info->dlpi_tls_data);
+        ScanRoot(begin, begin + ph.p_memsz);
     }
     return 0;
 }
@@ -205,21 +297,24 @@ __attribute__((no_sanitize_address)) void ScanAtExit() {
         std::fprintf(stderr, "leak scan: its table could not grow; no leaks were looked for\n");
         return;
     }
-    gSorted = static_cast<Block *>(MapPages((gLive + 1) * sizeof(Block)));
-    gPending = static_cast<Block **>(MapPages((gLive + 1) * sizeof(Block *)));
+    gSorted = static_cast<Block *>(MapRecord(kSortedRecord, (gLive + 1) * sizeof(Block)));
+    gPending = static_cast<Block **>(MapRecord(kPendingRecord, (gLive + 1) * sizeof(Block *)));
     if (!gSorted || !gPending) return;
     for (size_t i = 0; i < gCapacity; ++i)
         if (gTable[i].begin > kTombstone) gSorted[gSortedCount++] = gTable[i];
     std::qsort(gSorted, gSortedCount, sizeof(Block), CompareBlocks);
 
     // Roots: the data segments of every module, this thread's stack from
-    // here up, and the thread block with its thread-local data and keys.
+    // here up, its thread-local data, and the thread block with its keys
+    // (not the whole mapping that holds it, which may have grown into other
+    // anonymous pages).
     dl_iterate_phdr(ScanWritableSegments, nullptr);
+    dl_iterate_phdr(ScanThreadLocalData, nullptr);
     uintptr_t begin, end;
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (MappingOf(here, begin, end)) ScanRange(here, end, kReachable);
+    if (MappingOf(here, begin, end)) ScanRoot(here, end);
     const uintptr_t self = static_cast<uintptr_t>(pthread_self());
-    if (MappingOf(self, begin, end)) ScanRange(begin, end, kReachable);
+    if (MappingOf(self, begin, end)) ScanRoot(self, end - self < kThreadBlockBytes ? end : self + kThreadBlockBytes);
     Drain(kReachable);
 
     // What an unreached block keeps is an indirect leak: only the heads are told.
@@ -252,6 +347,11 @@ __attribute__((no_sanitize_address)) void ScanAtExit() {
 __attribute__((constructor(101))) void InstallLeakScan() {
     const char *on = std::getenv("VR_LEAK_SCAN");
     if (!on || std::strcmp(on, "1") != 0) return;
+    const char *place = std::getenv("VR_LEAK_SCAN_RECORDS");
+    uintptr_t begin, end;
+    if (place && std::strcmp(place, "beside-thread") == 0 &&
+        MappingOf(static_cast<uintptr_t>(pthread_self()), begin, end))
+        gPlaceBelow = begin;
     if (!Grow()) return;
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
     std::atexit(ScanAtExit);
