@@ -35,6 +35,7 @@
 #include "resource_ids.h"
 #include "settings_commands.h"
 #include "run_engine.h"
+#include "run_host_win32.h"
 #include "settings.h"
 #include "settings_files.h"
 #include "solver_method.h"
@@ -568,6 +569,7 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
     case kTestHookRunsStarted: return gRunsStarted;
     case kTestHookChildCount: return ChildCount();
     case kTestHookDiskFull: gSimulateDiskFull = static_cast<int>(lParam); return 1;
+    case kTestHookReleaseExit: ReleaseHeldExit(); return 1;
     case kTestHookMenuText: {
         char text[256] = "";
         if (!GetMenuStringA(gFrameMenu, static_cast<UINT>(lParam), text, sizeof text, MF_BYCOMMAND)) return 0;

@@ -1,5 +1,6 @@
 #include "run_host_win32.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -132,13 +133,31 @@ int ChildKind(void *window) {
     return kRunChildOther;
 }
 
+// A test that reads the windows of a program ending by itself holds that
+// end (VR_TEST_HOLD_EXIT=1) until it lets go (ReleaseHeldExit): however fast
+// the run, the windows are still there to be read.
+bool gHoldExit;
+bool gExitWaiting;
+
 void PostExit() {
+    if (gHoldExit) {
+        gExitWaiting = true;
+        return;
+    }
     if (gFrameWindow) PostMessage(gFrameWindow, WM_COMMAND, kCmdExit, 0);
 }
 
 }  // namespace
 
+void ReleaseHeldExit() {
+    gHoldExit = false;
+    if (gExitWaiting) PostExit();
+    gExitWaiting = false;
+}
+
 void InstallWin32RunHost(HACCEL *accelerators, HWND *editorControls) {
+    const char *hold = std::getenv("VR_TEST_HOLD_EXIT");
+    gHoldExit = hold && std::strcmp(hold, "1") == 0;
     gAccelerators = accelerators;
     gEditorControls = editorControls;
     gRunHost.lockUi = LockForRun;

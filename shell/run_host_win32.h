@@ -23,6 +23,10 @@
 // EndPause).
 void InstallWin32RunHost(HACCEL *accelerators, HWND *editorControls);
 
+// With VR_TEST_HOLD_EXIT=1 at start-up (tests only) the end after a "/x" run
+// waits for this call; an end already due goes now.
+void ReleaseHeldExit();
+
 // Window class of the text children the run serves (graph children:
 // kGraphWindowClass).
 constexpr char kTextWindowClass[] = "VR_Text";

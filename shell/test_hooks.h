@@ -27,4 +27,7 @@ enum TestHook {
     // Answers how many runs have begun since start-up: a short run may begin
     // and end between two looks at kTestHookRunning.
     kTestHookRunsStarted = 10,
+    // Lets the program end after its "/x" run, which VR_TEST_HOLD_EXIT=1 at
+    // start-up holds until this hook: the test reads the windows first.
+    kTestHookReleaseExit = 11,
 };

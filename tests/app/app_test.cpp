@@ -210,6 +210,10 @@ public:
         return false;
     }
 
+    // A run that was asked for (/r, Start) has begun and is over: looking for
+    // its end alone may see the quiet before it begins.
+    bool WaitRunOver(DWORD timeoutMs = 240000) { return WaitRunning(true, timeoutMs) && WaitRunning(false, timeoutMs); }
+
     // A visible dialog box of this process; its texts once they are filled.
     Box WaitBox(DWORD timeoutMs = 120000, HWND skip = nullptr) {
         Box b;
@@ -415,12 +419,18 @@ void ExpectLorenzRows(const std::string &listed, int count) {
 
 size_t LineCount(const std::string &text) { return std::count(text.begin(), text.end(), '\n') + (text.empty() ? 0 : 1); }
 
+// The program's own end is held until the windows are read: natively the
+// run is over in a moment.
 TEST_F(AppTest, ExitAfterRunDrawsAndListsTheLorenzAttractorAndEndsWithZero) {
+    SetEnvironmentVariableA("VR_TEST_HOLD_EXIT", "1");
     Program p("/x \"" + Source("examples/lorenz.vr") + "\"");
+    SetEnvironmentVariableA("VR_TEST_HOLD_EXIT", nullptr);
     ASSERT_TRUE(p.Started());
     HWND frame = p.WaitFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunning(true));
+    ASSERT_TRUE(p.WaitRunning(false));
     EXPECT_NE(Text(frame).find("lorenz.vr"), std::string::npos) << Text(frame);
     HWND graph = ChildOfClass(frame, "VR_Graph");
     HWND text = ChildOfClass(frame, "VR_Text");
@@ -428,6 +438,7 @@ TEST_F(AppTest, ExitAfterRunDrawsAndListsTheLorenzAttractorAndEndsWithZero) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(Text(graph), "Lorenz attractor");
     EXPECT_EQ(Text(text), "Lorenz values");
+    EXPECT_EQ(p.Hook(kTestHookReleaseExit), 1);
     EXPECT_EQ(p.WaitExit(600000), 0u);
 }
 
@@ -1136,7 +1147,7 @@ TEST_F(AppTest, AllSettingsOpensOnceAndItsAcceptedTextIsWhatTheNextRunUses) {
     PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
     std::string data;
     for (int i = 0; i < 1200 && data.size() < 8u * 19; ++i, Sleep(100)) data = ReadFile(Path("rate.double"));
-    ASSERT_TRUE(p.WaitRunning(false));
+    ASSERT_TRUE(p.WaitRunOver());
     data = ReadFile(Path("rate.double"));
     ASSERT_EQ(data.size(), 8u * (1 + 2 * 9));
     std::vector<double> v(data.size() / 8);
@@ -1915,7 +1926,7 @@ TEST_F(AppTest, AShortcutOpensTheProblemItPointsToAndANameWithoutExtensionGetsVr
         ASSERT_TRUE(p.WaitChildren(2));
         EXPECT_TRUE(WaitTitleHas(p, "decay.vr")) << Text(p.Frame());
         EXPECT_EQ(Text(ChildOfClass(p.Frame(), "VR_Graph")), "Decay graph");
-        p.WaitRunning(false);
+        p.WaitRunOver();
         PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
         EXPECT_EQ(p.WaitExit(), 0u);
     }
@@ -2205,7 +2216,7 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
         return std::count(t.begin(), t.end(), '\n');
     };
     for (int i = 0; i < 600 && lines() < 9; ++i) Sleep(100);
-    ASSERT_TRUE(p.WaitRunning(false));
+    ASSERT_TRUE(p.WaitRunOver());
 
     // Get screen: the three formats of the options, the packed bitmap of
     // the client's size.
@@ -2346,7 +2357,7 @@ TEST_F(PictureCommands, TextWindowCopyAndSaveScreenAndSavePointsThroughTheFrameC
     HWND frame = p.WaitFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
-    ASSERT_TRUE(p.WaitRunning(false));
+    ASSERT_TRUE(p.WaitRunOver());
     HWND graph = ChildOfClass(frame, "VR_Graph");
     HWND text = ChildOfClass(frame, "VR_Text");
     ASSERT_NE(graph, nullptr);
