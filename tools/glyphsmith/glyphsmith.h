@@ -28,14 +28,32 @@ extern bool (*gAskFontFileOverride)(bool save, std::string &path);
 // Status panels.
 enum { kPanelHint, kPanelFont, kPanelChar, kPanelStroke, kPanelPoint, kPanelPosition, kPanelCount };
 
-class MainForm : public Form {
+// What the font and character windows ask of the main window, which
+// implements it: they reach it through this alone, so that the main window
+// uses them and not the other way round.
+class ChildFrame : public Form {
+public:
+    HINSTANCE instance = nullptr;
+    HWND client = nullptr;  // the multi-document client
+
+    // After every change of the active child: the children's menus merged
+    // into the bar, and commands enabled when a child is open.
+    virtual void UpdateMenuItems() = 0;
+    virtual void SetPanel(int panel, const std::string &text) = 0;
+    virtual void CreateChild(Form *child, const char *className, const std::string &caption) = 0;
+    // true when the font reached its file.
+    virtual bool SaveFont(FontChild *font) = 0;
+};
+
+// The main window as its children see it; set and cleared with gMainForm.
+extern ChildFrame *gChildFrame;
+
+class MainForm : public ChildFrame {
 public:
     // Creates and shows the main window (reading the registry), then fills
     // the about texts and finishes the start-up.
     static MainForm *Create(HINSTANCE instance, int show);
 
-    HINSTANCE instance = nullptr;
-    HWND client = nullptr;  // the multi-document client
     StatusBar status;
     SpeedBar speed;
     std::string helpFile;
@@ -53,17 +71,14 @@ public:
     FontChild *TargetFont() const;
     int ChildCount() const;
     std::vector<FontChild *> FontChildren() const;
-    // true when the font reached its file.
-    bool SaveFont(FontChild *font);
+    bool SaveFont(FontChild *font) override;
     bool SaveFontAs(FontChild *font);
     bool ReadWriteFontFile(FontChild *font, bool save);
-    // After every change of the active child: the children's menus merged
-    // into the bar, and commands enabled when a child is open.
-    void UpdateMenuItems();
+    void UpdateMenuItems() override;
     // Closes every window, asking each font first; false when one refused.
     bool CloseAll();
-    void SetPanel(int panel, const std::string &text) { status.SetText(panel, text); }
-    void CreateChild(Form *child, const char *className, const std::string &caption);
+    void SetPanel(int panel, const std::string &text) override { status.SetText(panel, text); }
+    void CreateChild(Form *child, const char *className, const std::string &caption) override;
 
     HMENU recentPopup() const { return filePopup_; }
 
@@ -123,7 +138,7 @@ public:
     static const MenuDef kMenu;
 
 protected:
-    void FormPaint(HDC dc) override { Paint(dc); }
+    void FormPaint(HDC dc) override;
     void FormResize() override;
     void FormMouseDown(const MouseEvent &) override;
     void FormMouseMove(const MouseEvent &) override;
@@ -159,7 +174,7 @@ public:
     static const MenuDef kMenus[3];
 
 protected:
-    void FormPaint(HDC dc) override { Paint(dc); }
+    void FormPaint(HDC dc) override;
     void FormResize() override;
     void FormMouseDown(const MouseEvent &) override;
     void FormMouseMove(const MouseEvent &) override;

@@ -7,16 +7,6 @@
 #include "glyphsmith.h"
 #include "glyphsmith_ids.h"
 
-std::string gStartupFontPath;
-RecentFonts gRecentFonts;
-CharWindowSettings gCharWindowDefaults;
-FChar gCharClipboard;
-const char kRegistryPath[] = "Software\\Quorvale\\Glyphsmith";
-bool (*gAskFontFileOverride)(bool save, std::string &path) = nullptr;
-MainForm *gMainForm = nullptr;
-const char kFontClassName[] = "GlyphsmithFont";
-const char kCharClassName[] = "GlyphsmithChar";
-
 namespace {
 
 const char kFrameClass[] = "GlyphsmithMain";
@@ -90,6 +80,7 @@ MainForm *MainForm::Create(HINSTANCE instance, int show) {
     MainForm *form = new MainForm;
     form->instance = instance;
     gMainForm = form;
+    gChildFrame = form;
     CreateWindowExA(0, kFrameClass, "Glyphsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                     CW_USEDEFAULT, 600, 400, nullptr, nullptr, instance, form);
     form->FormCreate();
@@ -483,6 +474,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         gShowHint = nullptr;
         if (gMainForm == this) gMainForm = nullptr;
+        if (gChildFrame == this) gChildFrame = nullptr;
         if (quitOnDestroy) PostQuitMessage(0);
         break;
     }
