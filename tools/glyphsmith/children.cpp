@@ -77,7 +77,7 @@ FontChild::FontChild() = default;
 
 FontChild::~FontChild() {
     for (CharChild *c : charWindows) c->OwnerFont = nullptr;
-    if (gChildFrame) gChildFrame->UpdateMenuItems();
+    if (gChildFrame.updateMenuItems) gChildFrame.updateMenuItems();
 }
 
 void FontChild::CorrectSize() {
@@ -150,7 +150,7 @@ void FontChild::Paint(HDC dc) {
     DrawFrame(canvas, GetCellRect(CurrentChar), kRed);
 }
 
-void FontChild::ShowCharStatus() { gChildFrame->SetPanel(kPanelChar, CharStatusText(CurrentChar)); }
+void FontChild::ShowCharStatus() { gChildFrame.setPanel(kPanelChar, CharStatusText(CurrentChar)); }
 
 void FontChild::InvalidateChar(int code, CharChild *except) {
     RECT r = GetCellRect(code);
@@ -168,7 +168,7 @@ void FontChild::InvalidateChilds(int code, CharChild *except) {
 CharChild *FontChild::OpenCharWindow(int code) {
     CharChild *c = new CharChild(this, code);
     charWindows.push_back(c);
-    gChildFrame->CreateChild(c, kCharClassName, CharWindowCaption(code, Chars[code].GetWidth(), Caption()));
+    gChildFrame.createChild(c, kCharClassName, CharWindowCaption(code, Chars[code].GetWidth(), Caption()));
     c->creating = false;
     c->CorrectSize(false);
     return c;
@@ -203,8 +203,8 @@ void FontChild::FormMouseDown(const MouseEvent &e) {
 
 void FontChild::FormMouseMove(const MouseEvent &e) {
     const int code = CharAtPixel(e.x, e.y, CellSize);
-    gChildFrame->SetPanel(kPanelHint, code ? CharHoverText(code, Chars[code].GetWidth()) : "");
-    gChildFrame->SetPanel(kPanelPosition, "");
+    gChildFrame.setPanel(kPanelHint, code ? CharHoverText(code, Chars[code].GetWidth()) : "");
+    gChildFrame.setPanel(kPanelPosition, "");
 }
 
 void FontChild::FormKeyDown(WORD key, bool) {
@@ -218,10 +218,10 @@ void FontChild::FormKeyDown(WORD key, bool) {
 }
 
 void FontChild::FormActivate() {
-    gChildFrame->UpdateMenuItems();
-    gChildFrame->SetPanel(kPanelFont, Caption());
+    gChildFrame.updateMenuItems();
+    gChildFrame.setPanel(kPanelFont, Caption());
     ShowCharStatus();
-    for (int p : {kPanelStroke, kPanelPoint, kPanelPosition}) gChildFrame->SetPanel(p, "");
+    for (int p : {kPanelStroke, kPanelPoint, kPanelPosition}) gChildFrame.setPanel(p, "");
 }
 
 bool FontChild::FormCommand(int id) {
@@ -250,19 +250,19 @@ bool FontChild::FormCommand(int id) {
 
 bool FontChild::FormCloseQuery() {
     if (!FontChanged) return true;
-    SendMessageA(gChildFrame->client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
+    SendMessageA(gChildFrame.client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
     const std::string text = "Save changes to " + Caption();
-    switch (MessageBoxA(gChildFrame->hwnd, text.c_str(), "Font has changed", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (MessageBoxA(gChildFrame.window(), text.c_str(), "Font has changed", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL: return false;
     // A cancelled Save As or a failed write keeps the window and its changes.
-    case IDYES: return gChildFrame->SaveFont(this);
+    case IDYES: return gChildFrame.saveFont(this);
     default: return true;
     }
 }
 
 void FontChild::FormClose() {
     const std::vector<CharChild *> windows = charWindows;
-    for (CharChild *c : windows) SendMessageA(gChildFrame->client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->hwnd), 0);
+    for (CharChild *c : windows) SendMessageA(gChildFrame.client(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->hwnd), 0);
 }
 
 LRESULT FontChild::Default(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -286,7 +286,7 @@ CharChild::~CharChild() {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == this) list.erase(list.begin() + i--);
     }
-    if (gChildFrame) gChildFrame->UpdateMenuItems();
+    if (gChildFrame.updateMenuItems) gChildFrame.updateMenuItems();
 }
 
 void CharChild::UpdateCaption() {
@@ -347,13 +347,13 @@ void CharChild::Paint(HDC dc) {
 }
 
 void CharChild::ShowStrokeStatus(bool modified) {
-    gChildFrame->SetPanel(kPanelStroke, editor.StrokeStatus());
-    gChildFrame->SetPanel(kPanelPoint, editor.PointStatus());
+    gChildFrame.setPanel(kPanelStroke, editor.StrokeStatus());
+    gChildFrame.setPanel(kPanelPoint, editor.PointStatus());
     if (modified && OwnerFont) OwnerFont->FontChanged = true;
 }
 
 void CharChild::ShowCurrentPosition() {
-    if (const Spoint *p = editor.CurrentPoint()) gChildFrame->SetPanel(kPanelPosition, PositionText(p->x, p->y));
+    if (const Spoint *p = editor.CurrentPoint()) gChildFrame.setPanel(kPanelPosition, PositionText(p->x, p->y));
 }
 
 void CharChild::Apply(EditEffect effect) {
@@ -394,13 +394,13 @@ void CharChild::FormMouseDown(const MouseEvent &e) {
 }
 
 void CharChild::FormMouseMove(const MouseEvent &e) {
-    gChildFrame->SetPanel(kPanelHint, "");
+    gChildFrame.setPanel(kPanelHint, "");
     int x, y;
     editor.PixelToUnit(e.x, e.y, x, y);
     if (DraggingPoint)
         if (const Spoint *p = editor.CurrentPoint())
             if (x != p->x || y != p->y) Apply(editor.MoveCurrentPoint(x - p->x, y - p->y));
-    gChildFrame->SetPanel(kPanelPosition, PositionText(x, y));
+    gChildFrame.setPanel(kPanelPosition, PositionText(x, y));
 }
 
 void CharChild::FormMouseUp(const MouseEvent &) {
@@ -423,12 +423,12 @@ void CharChild::FormKeyDown(WORD key, bool shift) {
 }
 
 void CharChild::FormActivate() {
-    gChildFrame->UpdateMenuItems();
+    gChildFrame.updateMenuItems();
     if (!OwnerFont) return;
-    gChildFrame->SetPanel(kPanelFont, OwnerFont->Caption());
-    gChildFrame->SetPanel(kPanelChar, CharStatusText(CharCode));
+    gChildFrame.setPanel(kPanelFont, OwnerFont->Caption());
+    gChildFrame.setPanel(kPanelChar, CharStatusText(CharCode));
     ShowStrokeStatus(false);
-    gChildFrame->SetPanel(kPanelPosition, "");
+    gChildFrame.setPanel(kPanelPosition, "");
 }
 
 void CharChild::DisplayArea() {

@@ -11,4 +11,4 @@ MainForm *gMainForm = nullptr;
 const char kFontClassName[] = "GlyphsmithFont";
 const char kCharClassName[] = "GlyphsmithChar";
 
-ChildFrame *gChildFrame = nullptr;
+ChildFrameHooks gChildFrame;

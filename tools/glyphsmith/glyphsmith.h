@@ -28,32 +28,30 @@ extern bool (*gAskFontFileOverride)(bool save, std::string &path);
 // Status panels.
 enum { kPanelHint, kPanelFont, kPanelChar, kPanelStroke, kPanelPoint, kPanelPosition, kPanelCount };
 
-// What the font and character windows ask of the main window, which
-// implements it: they reach it through this alone, so that the main window
-// uses them and not the other way round.
-class ChildFrame : public Form {
-public:
-    HINSTANCE instance = nullptr;
-    HWND client = nullptr;  // the multi-document client
-
+// What the font and character windows ask of the main window. The main
+// window fills the record when it is created and empties it when it goes,
+// so that it uses the children and not the other way round.
+struct ChildFrameHooks {
+    HWND (*window)();
+    HWND (*client)();  // the multi-document client
     // After every change of the active child: the children's menus merged
     // into the bar, and commands enabled when a child is open.
-    virtual void UpdateMenuItems() = 0;
-    virtual void SetPanel(int panel, const std::string &text) = 0;
-    virtual void CreateChild(Form *child, const char *className, const std::string &caption) = 0;
+    void (*updateMenuItems)();
+    void (*setPanel)(int panel, const std::string &text);
+    void (*createChild)(Form *child, const char *className, const std::string &caption);
     // true when the font reached its file.
-    virtual bool SaveFont(FontChild *font) = 0;
+    bool (*saveFont)(FontChild *font);
 };
+extern ChildFrameHooks gChildFrame;
 
-// The main window as its children see it; set and cleared with gMainForm.
-extern ChildFrame *gChildFrame;
-
-class MainForm : public ChildFrame {
+class MainForm : public Form {
 public:
     // Creates and shows the main window (reading the registry), then fills
     // the about texts and finishes the start-up.
     static MainForm *Create(HINSTANCE instance, int show);
 
+    HINSTANCE instance = nullptr;
+    HWND client = nullptr;  // the multi-document client
     StatusBar status;
     SpeedBar speed;
     std::string helpFile;
@@ -71,14 +69,17 @@ public:
     FontChild *TargetFont() const;
     int ChildCount() const;
     std::vector<FontChild *> FontChildren() const;
-    bool SaveFont(FontChild *font) override;
+    // true when the font reached its file.
+    bool SaveFont(FontChild *font);
     bool SaveFontAs(FontChild *font);
     bool ReadWriteFontFile(FontChild *font, bool save);
-    void UpdateMenuItems() override;
+    // After every change of the active child: the children's menus merged
+    // into the bar, and commands enabled when a child is open.
+    void UpdateMenuItems();
     // Closes every window, asking each font first; false when one refused.
     bool CloseAll();
-    void SetPanel(int panel, const std::string &text) override { status.SetText(panel, text); }
-    void CreateChild(Form *child, const char *className, const std::string &caption) override;
+    void SetPanel(int panel, const std::string &text) { status.SetText(panel, text); }
+    void CreateChild(Form *child, const char *className, const std::string &caption);
 
     HMENU recentPopup() const { return filePopup_; }
 

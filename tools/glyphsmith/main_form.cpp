@@ -67,6 +67,16 @@ bool ReplaceWin32(const char *from, const char *to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// The main window's side of gChildFrame.
+HWND FrameWindow() { return gMainForm->hwnd; }
+HWND ClientWindow() { return gMainForm->client; }
+void UpdateFrameMenus() { gMainForm->UpdateMenuItems(); }
+void SetFramePanel(int panel, const std::string &text) { gMainForm->SetPanel(panel, text); }
+void CreateFrameChild(Form *child, const char *className, const std::string &caption) {
+    gMainForm->CreateChild(child, className, caption);
+}
+bool SaveFrameFont(FontChild *font) { return gMainForm->SaveFont(font); }
+
 }  // namespace
 
 MainForm *MainForm::Create(HINSTANCE instance, int show) {
@@ -80,7 +90,7 @@ MainForm *MainForm::Create(HINSTANCE instance, int show) {
     MainForm *form = new MainForm;
     form->instance = instance;
     gMainForm = form;
-    gChildFrame = form;
+    gChildFrame = {FrameWindow, ClientWindow, UpdateFrameMenus, SetFramePanel, CreateFrameChild, SaveFrameFont};
     CreateWindowExA(0, kFrameClass, "Glyphsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                     CW_USEDEFAULT, 600, 400, nullptr, nullptr, instance, form);
     form->FormCreate();
@@ -474,7 +484,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         gShowHint = nullptr;
         if (gMainForm == this) gMainForm = nullptr;
-        if (gChildFrame == this) gChildFrame = nullptr;
+        if (!gMainForm) gChildFrame = {};
         if (quitOnDestroy) PostQuitMessage(0);
         break;
     }
