@@ -59,14 +59,6 @@ KNOWN_CYCLES = {
         "engine/messages", "engine/problem_settings", "engine/projection", "engine/run_control",
         "engine/run_engine", "engine/shooting", "engine/solver_dll", "engine/solver_dll_entry",
         "engine/solver_method", "engine/workspace"],
-    "graph state, pipeline and plotter": [
-        "graphics/display_records", "graphics/graph_pipeline", "graphics/graph_state",
-        "graphics/plotter", "graphics/plotter_output"],
-    "the graph window procedure and its records": [
-        "graph_windows/graph_window_proc_win32", "graph_windows/graph_window_win32"],
-    "graph pictures and metafiles": ["graph_windows/graph_metafiles", "graph_windows/graph_pictures"],
-    "the platform services and their dialogs": [
-        "shell/channel_dialogs", "shell/compiler_error_dialog", "shell/platform_win32", "shell/ui_lock"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
@@ -384,7 +376,8 @@ def main(argv):
     checked = args[1:] or PRODUCT_FOLDERS
     graph, why = unit_graph(root, checked)
     failed = False
-    for component in cycles(graph):
+    found = cycles(graph)
+    for component in found:
         members = set(component)
         known = [name for name, units in allowed if members <= units]
         failed = failed or not known
@@ -394,6 +387,9 @@ def main(argv):
                 reasons = sorted(why[(unit, used)])
                 shown = ", ".join(reasons[:6]) + (", ..." if len(reasons) > 6 else "")
                 print("  %s -> %s (%s)" % (unit, used, shown))
+    for name, units in allowed:
+        if not any(set(component) <= units for component in found):
+            print("known cycle no longer found (its entry can go): %s" % name)
     for fault in layout_faults(root, checked, graph, why):
         failed = True
         print("layout: " + fault)
