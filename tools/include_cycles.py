@@ -8,9 +8,11 @@ includes (or A itself) declares: a call through a shared header such as
 app.h counts as well as an include. A cycle is a set of units that use each
 other round. Includes are resolved the way the build's include folders do:
 first beside the including file, then by the name anywhere in the product.
-The reading is textual: a name only counts where exactly one unit defines it.
+The reading is textual: a name only counts where exactly one unit defines it
+and, for a member function, where the file names its class; static names
+and calls through function pointers (hook records) are not uses.
 
-The layout: each folder includes only headers of itself and of the folders
+The layout: each folder uses (includes or calls) only itself and the folders
 before it in LAYOUT, and the portable folders include no Windows header.
 Tests (tests/ and the tests/ folders of the companions) are not product.
 
