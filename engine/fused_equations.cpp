@@ -1143,6 +1143,7 @@ interpret:
 
 int BuildFusedEquations(PcodeProgram *const *code, int count) {
     Release();
+    AddWorkspaceReleaseHook(FreeFusedEquations);
     if (!code || count <= 0) return 0;
     try {
         Emitter e;

@@ -8,7 +8,6 @@
 #include "bridges.h"
 #include "compiler.h"
 #include "eval_errors.h"
-#include "fused_equations.h"
 #include "memory.h"
 #include "messages.h"
 #include "platform.h"
@@ -101,7 +100,21 @@ void FreeTextArray(char **&texts, int count) {
     FreeAndNull(texts);
 }
 
+constexpr int kMaxReleaseHooks = 4;
+WorkspaceReleaseHook gReleaseHooks[kMaxReleaseHooks];
+int gReleaseHookCount;
+
+void RunReleaseHooks() {
+    for (int i = 0; i < gReleaseHookCount; ++i) gReleaseHooks[i]();
+}
+
 }  // namespace
+
+void AddWorkspaceReleaseHook(WorkspaceReleaseHook hook) {
+    for (int i = 0; i < gReleaseHookCount; ++i)
+        if (gReleaseHooks[i] == hook) return;
+    if (gReleaseHookCount < kMaxReleaseHooks) gReleaseHooks[gReleaseHookCount++] = hook;
+}
 
 int AllocValueStack() {
     AllocArray(gValueStack.base, gStackLength);
@@ -180,7 +193,7 @@ void FreeProblemArrays() {
 int NewProblemWorkspace() {
     ResetSolverMethod(1);
     gOutOfMemory = 0;
-    FreeFusedEquations();
+    RunReleaseHooks();
     FreeProblemArrays();
     const unsigned n = gDimension;
     AllocArray(gVariables, n);
@@ -201,7 +214,7 @@ int NewProblemWorkspace() {
 
 void FreeProblemWorkspace() {
     ResetSolverMethod(1);
-    FreeFusedEquations();
+    RunReleaseHooks();
     FreeProblemArrays();
     FreeAndNull(gVariables);
     FreeAndNull(gSavedVariables);

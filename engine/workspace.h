@@ -110,6 +110,12 @@ int AllocPcodeBuffer();
 void FreeProblemArrays();
 void FreeProblemWorkspace();
 
+// Run by NewProblemWorkspace and FreeProblemWorkspace before the arrays go:
+// forms derived from the compiled code (the fused equations) read them and
+// register their release here, so the workspace needs not know them.
+typedef void (*WorkspaceReleaseHook)();
+void AddWorkspaceReleaseHook(WorkspaceReleaseHook hook);
+
 // Work of the boundary-value shooting: five n-vectors of doubles, four of
 // ints and two n x n matrices held as vectors of row pointers. The first
 // int vector is also gRunState.shootingIndex while it is allocated.

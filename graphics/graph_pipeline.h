@@ -5,7 +5,7 @@
 //
 // Portable: device contexts are opaque handles, and what needs the platform
 // (lines, pens, the screen's pixel aspect, moving a window) goes through the
-// GraphSurface below, which graphics/win32 implements on GDI.
+// GraphSurface below, which graph_windows/ implements on GDI.
 #pragma once
 #include <cstdint>
 

@@ -49,7 +49,17 @@ void SetAxisTexts(GraphWindowState *s) {
     CopyText(s->axisText[1], second);
 }
 
+constexpr int kMaxReleaseHooks = 4;
+GraphStateReleaseHook gReleaseHooks[kMaxReleaseHooks];
+int gReleaseHookCount;
+
 }  // namespace
+
+void AddGraphStateReleaseHook(GraphStateReleaseHook hook) {
+    for (int i = 0; i < gReleaseHookCount; ++i)
+        if (gReleaseHooks[i] == hook) return;
+    if (gReleaseHookCount < kMaxReleaseHooks) gReleaseHooks[gReleaseHookCount++] = hook;
+}
 
 int InitGraphState(GraphWindowState *s) {
     gOutOfMemory = 0;
@@ -116,7 +126,7 @@ void FreeGraphState(GraphWindowState *s) {
     // A stream left open by a failed start would otherwise stay open.
     if (s->plotter.stream) std::fclose(s->plotter.stream);
     s->plotter.stream = nullptr;
-    FreePlotterDriver(s);
+    for (int i = 0; i < gReleaseHookCount; ++i) gReleaseHooks[i](s);
     FreeGraphicsElements(s);
 }
 

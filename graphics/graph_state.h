@@ -182,8 +182,10 @@ int InitGraphState(GraphWindowState *state);
 void FreeGraphState(GraphWindowState *state);
 // Releases every block of a record's display list.
 void FreeDisplayList(GraphWindowState *state);
-// Releases the driver's strings and clears the plotter flags.
-void FreePlotterDriver(GraphWindowState *state);
+// Run by FreeGraphState on the record: the plotter registers the release of
+// the driver description it reads into records, whose keys only it knows.
+typedef void (*GraphStateReleaseHook)(GraphWindowState *state);
+void AddGraphStateReleaseHook(GraphStateReleaseHook hook);
 
 // ---- Element list of gCurrentGraph
 

@@ -164,6 +164,7 @@ void FreePlotterDriver(GraphWindowState *s) {
 }
 
 int ParsePlotterDriver(GraphWindowState *state, std::FILE *file, int *line) {
+    AddGraphStateReleaseHook(FreePlotterDriver);
     PlotterDriver &p = state->plotter;
     // Lines are long; the reader lives on the heap.
     DriverReader *reader = static_cast<DriverReader *>(std::malloc(sizeof(DriverReader)));

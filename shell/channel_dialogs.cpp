@@ -2,6 +2,8 @@
 // 855 "BMP Files" ask for a file (folder) and a format (pattern); 860
 // "Input value" asks for the number that INPUT returns. Cancel in any of them
 // asks the frame to stop a run, which may be going on behind the dialog.
+#include "channel_dialogs.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -11,7 +13,7 @@
 #include "file_channels.h"
 #include "file_dialogs.h"
 #include "platform.h"
-#include "platform_win32.h"
+#include "window_helpers.h"
 #include "resource_ids.h"
 #include "string_ids.h"
 #include "messages.h"

@@ -1,11 +1,13 @@
 // Dialog 300 "Compiler Error": the failing expression in an edit field, the
 // reason below it; OK hands the edited text back for another compile.
+#include "compiler_error_dialog.h"
+
 #include <cstring>
 
 #include "help_engine.h"
 #include "memory.h"
 #include "platform.h"
-#include "platform_win32.h"
+#include "window_helpers.h"
 #include "resource_ids.h"
 #include "settings.h"
 #include "ui_lock.h"

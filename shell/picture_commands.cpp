@@ -25,7 +25,7 @@ constexpr int kSavePointsHelpTopic = 2860;
 // The rich-edit control of a text window is its child 1.
 constexpr int kTextControlId = 1;
 
-HWND ActiveChild() {
+HWND ActiveMdiChild() {
     return gMdiClient ? reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
 }
 
@@ -34,7 +34,7 @@ bool IsTextWindow(HWND window) {
     return window && GetClassNameA(window, cls, sizeof cls) && std::strcmp(cls, kTextWindowClass) == 0;
 }
 
-void Beep() { MessageBeep(MB_ICONEXCLAMATION); }
+void BeepRefusal() { MessageBeep(MB_ICONEXCLAMATION); }
 
 DWORD ErrnoToSystemError(int error) {
     switch (error) {
@@ -82,7 +82,7 @@ void RefuseField(HWND dialog, int id) {
     HWND edit = GetDlgItem(dialog, id);
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
-    Beep();
+    BeepRefusal();
 }
 
 // 0 when every field reads (then answer holds them), else the failing id.
@@ -214,50 +214,50 @@ int CopyTextWindow(HWND window, int toFile, const char *path) {
 // ---- Commands
 
 void CopyActiveWindow() {
-    HWND child = ActiveChild();
+    HWND child = ActiveMdiChild();
     if (!child || IsIconic(child)) {
-        if (!child) Beep();
+        if (!child) BeepRefusal();
         return;
     }
     if (GraphStateOf(child)) CopyGraphPicture(child);
     else if (IsTextWindow(child)) CopyTextWindow(child, 0);
-    else Beep();
+    else BeepRefusal();
 }
 
 void PastePicture() {
-    HWND child = ActiveChild();
+    HWND child = ActiveMdiChild();
     if (!child || !GraphStateOf(child)) {
-        Beep();
+        BeepRefusal();
         return;
     }
     PasteGraphPicture(child);
 }
 
 void SaveScreenCommand() {
-    HWND child = ActiveChild();
+    HWND child = ActiveMdiChild();
     if (child && GraphStateOf(child)) {
         if (const int format = AskPictureFileName(gFrameWindow, 1)) SaveGraphPicture(child, gFileDialogBuffer, format);
     } else if (IsTextWindow(child)) {
         if (AskOutputFileName(gFrameWindow)) CopyTextWindow(child, 1, gFileDialogBuffer);
     } else {
-        Beep();
+        BeepRefusal();
     }
 }
 
 void LoadScreenCommand() {
-    HWND child = ActiveChild();
+    HWND child = ActiveMdiChild();
     if (!child || !GraphStateOf(child)) {
-        Beep();
+        BeepRefusal();
         return;
     }
     if (const int format = AskPictureFileName(gFrameWindow, 0)) LoadGraphPicture(child, gFileDialogBuffer, format);
 }
 
 void SavePointsCommand() {
-    HWND child = ActiveChild();
+    HWND child = ActiveMdiChild();
     GraphWindowState *graph = child ? GraphStateOf(child) : nullptr;
     if (!graph) {
-        Beep();
+        BeepRefusal();
         return;
     }
     gCurrentGraph = graph;

@@ -2,14 +2,10 @@
 #pragma once
 #include <windows.h>
 
+#include "channel_dialogs.h"
+#include "compiler_error_dialog.h"
 #include "platform.h"
 #include "window_helpers.h"  // gFrameWindow, gMdiClient
-
-// The dialogs behind the platform's dialog entries (compiler_error_dialog.cpp,
-// channel_dialogs.cpp); each answers as its Platform function does.
-int ShowCompilerErrorDialog(CompilerErrorRequest *request);
-int ShowChannelDialog(ChannelDialogRequest *request);
-int ShowInputValueDialog(const char *prompt, double *value);
 
 // Fills gPlatformHost with the services on real windows; part of
 // InstallWin32Platform.

@@ -8,7 +8,8 @@
 // never meet the stopping test.
 #include <math.h>
 
-#include "elliptic.h"
+#include "carlson.h"
+#include "error_report.h"
 
 namespace {
 

@@ -2,15 +2,11 @@
 
 #include <math.h>
 
-#include "error_box.h"
+#include "error_report.h"
 
 namespace {
 
 const double kHalfPi = 1.5707963267948966;
-
-// The plug-in's own texts: it links nothing of the main program.
-const char kInvalidArgumentsText[] = "Invalid arguments in elliptic function";
-const char kErrorCaption[] = "Error in Elliptic.dll";
 
 // An inner integral that reported invalid arguments gave +infinity; the whole
 // result must then be +infinity too (not -infinity or NaN after the sign of
@@ -22,12 +18,6 @@ bool Failed(double value) { return value == HUGE_VAL; }
 const int kLandenLevels = 13;
 
 } // namespace
-
-double ReportInvalidArguments()
-{
-    ShowEllipticErrorBox(kInvalidArgumentsText, kErrorCaption);
-    return HUGE_VAL;
-}
 
 // s R_F(c^2, q, 1) with q = (1 - s sqrt m)(1 + s sqrt m): F for m >= 0 at
 // the angle whose sine and cosine are s and c.

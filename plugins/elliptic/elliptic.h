@@ -5,6 +5,7 @@
 // Invalid arguments show one error box each (ShowEllipticErrorBox) and give
 // +infinity, which makes the host end its evaluation without a message.
 #pragma once
+#include "carlson.h"
 #include "math_plugin.h"
 
 extern "C" const MathFunctionEntry *VR_MATH_CALL GetParamDLL(int32_t index);
@@ -12,15 +13,6 @@ extern "C" const MathFunctionEntry *VR_MATH_CALL GetParamDLL(int32_t index);
 // Number of entries GetParamDLL hands out (indexes 0 to count - 1).
 constexpr int kEllipticFunctionCount = 17;
 
-// Shows the invalid-arguments box and returns +infinity.
-double ReportInvalidArguments();
-
-// Carlson's integrals; arguments outside their limits report invalid
-// arguments. R_C with y < 0 and R_J with p <= 0 give the principal value.
-double CarlsonRC(double x, double y);
-double CarlsonRD(double x, double y, double z);
-double CarlsonRF(double x, double y, double z);
-double CarlsonRJ(double x, double y, double z, double p);
 
 // sn, cn and dn of u for the complementary parameter mc = 1 - m; any mc.
 void JacobiSnCnDn(double u, double mc, double *sn, double *cn, double *dn);

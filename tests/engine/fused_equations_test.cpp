@@ -315,6 +315,20 @@ TEST_F(FusedEquationsTest, InvalidCodeRunsThroughTheInterpreter) {
     ExpectSame(code, 3, "invalid");
 }
 
+// The form reads the workspace's cells: rebuilding or freeing the workspace
+// drops it (its release is registered with the workspace when it is built).
+TEST_F(FusedEquationsTest, NewOrFreedWorkspaceDropsTheForm) {
+    for (bool rebuild : {true, false}) {
+        ASSERT_TRUE(CompileEquations("x[2]", "x[3]", "-x[1]"));
+        ASSERT_EQ(FusedEquationCovered(0), 1) << rebuild;
+        if (rebuild) ASSERT_EQ(NewProblemWorkspace(), 1);
+        else FreeProblemWorkspace();
+        EXPECT_EQ(FusedEquationCovered(0), -1) << rebuild;
+        EXPECT_EQ(MachineEquationsBuilt(), 0) << rebuild;
+        MakeWorkspace(1000);
+    }
+}
+
 // The right-hand side as the integrators call it: the form is rebuilt when
 // the code changes, and the bridge's cells come back unchanged.
 TEST_F(FusedEquationsTest, RhsCallbackFollowsRecompiledCode) {

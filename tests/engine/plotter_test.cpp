@@ -133,6 +133,21 @@ TEST_F(PlotterTest, ReadsEveryFieldOfADescription) {
     EXPECT_EQ("A", Str(g.plotter.prolog[0]));
 }
 
+// Freeing the window's record frees the description read into it.
+TEST_F(PlotterTest, FreeingTheRecordReleasesTheDescription) {
+    int line = 0;
+    ASSERT_EQ(1, Parse("Prolog:1\nIN;\nOn:\nON\nTypes:1\nLT;\n", &line));
+    ASSERT_EQ(g.plotter.prologCount, 1);
+    ASSERT_NE(g.plotter.onString, nullptr);
+    g.plotter.loaded = 1;
+    FreeGraphState(&g);
+    EXPECT_EQ(g.plotter.prolog, nullptr);
+    EXPECT_EQ(g.plotter.prologCount, 0);
+    EXPECT_EQ(g.plotter.types, nullptr);
+    EXPECT_EQ(g.plotter.onString, nullptr);
+    EXPECT_EQ(g.plotter.loaded, 0);
+}
+
 TEST_F(PlotterTest, DecodesEscapes) {
     const struct {
         const char *line;

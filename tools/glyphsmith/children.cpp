@@ -77,7 +77,7 @@ FontChild::FontChild() = default;
 
 FontChild::~FontChild() {
     for (CharChild *c : charWindows) c->OwnerFont = nullptr;
-    if (gMainForm) gMainForm->UpdateMenuItems();
+    if (gChildFrame.updateMenuItems) gChildFrame.updateMenuItems();
 }
 
 void FontChild::CorrectSize() {
@@ -124,6 +124,8 @@ void FontChild::DrawSelection(bool show) {
     ReleaseDC(hwnd, dc);
 }
 
+void FontChild::FormPaint(HDC dc) { Paint(dc); }
+
 void FontChild::Paint(HDC dc) {
     CorrectSize();
     Canvas canvas(dc);
@@ -148,7 +150,7 @@ void FontChild::Paint(HDC dc) {
     DrawFrame(canvas, GetCellRect(CurrentChar), kRed);
 }
 
-void FontChild::ShowCharStatus() { gMainForm->SetPanel(kPanelChar, CharStatusText(CurrentChar)); }
+void FontChild::ShowCharStatus() { gChildFrame.setPanel(kPanelChar, CharStatusText(CurrentChar)); }
 
 void FontChild::InvalidateChar(int code, CharChild *except) {
     RECT r = GetCellRect(code);
@@ -166,7 +168,7 @@ void FontChild::InvalidateChilds(int code, CharChild *except) {
 CharChild *FontChild::OpenCharWindow(int code) {
     CharChild *c = new CharChild(this, code);
     charWindows.push_back(c);
-    gMainForm->CreateChild(c, kCharClassName, CharWindowCaption(code, Chars[code].GetWidth(), Caption()));
+    gChildFrame.createChild(c, kCharClassName, CharWindowCaption(code, Chars[code].GetWidth(), Caption()));
     c->creating = false;
     c->CorrectSize(false);
     return c;
@@ -201,8 +203,8 @@ void FontChild::FormMouseDown(const MouseEvent &e) {
 
 void FontChild::FormMouseMove(const MouseEvent &e) {
     const int code = CharAtPixel(e.x, e.y, CellSize);
-    gMainForm->SetPanel(kPanelHint, code ? CharHoverText(code, Chars[code].GetWidth()) : "");
-    gMainForm->SetPanel(kPanelPosition, "");
+    gChildFrame.setPanel(kPanelHint, code ? CharHoverText(code, Chars[code].GetWidth()) : "");
+    gChildFrame.setPanel(kPanelPosition, "");
 }
 
 void FontChild::FormKeyDown(WORD key, bool) {
@@ -216,10 +218,10 @@ void FontChild::FormKeyDown(WORD key, bool) {
 }
 
 void FontChild::FormActivate() {
-    gMainForm->UpdateMenuItems();
-    gMainForm->SetPanel(kPanelFont, Caption());
+    gChildFrame.updateMenuItems();
+    gChildFrame.setPanel(kPanelFont, Caption());
     ShowCharStatus();
-    for (int p : {kPanelStroke, kPanelPoint, kPanelPosition}) gMainForm->SetPanel(p, "");
+    for (int p : {kPanelStroke, kPanelPoint, kPanelPosition}) gChildFrame.setPanel(p, "");
 }
 
 bool FontChild::FormCommand(int id) {
@@ -248,19 +250,19 @@ bool FontChild::FormCommand(int id) {
 
 bool FontChild::FormCloseQuery() {
     if (!FontChanged) return true;
-    SendMessageA(gMainForm->client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
+    SendMessageA(gChildFrame.client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
     const std::string text = "Save changes to " + Caption();
-    switch (MessageBoxA(gMainForm->hwnd, text.c_str(), "Font has changed", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (MessageBoxA(gChildFrame.window(), text.c_str(), "Font has changed", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL: return false;
     // A cancelled Save As or a failed write keeps the window and its changes.
-    case IDYES: return gMainForm->SaveFont(this);
+    case IDYES: return gChildFrame.saveFont(this);
     default: return true;
     }
 }
 
 void FontChild::FormClose() {
     const std::vector<CharChild *> windows = charWindows;
-    for (CharChild *c : windows) SendMessageA(gMainForm->client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->hwnd), 0);
+    for (CharChild *c : windows) SendMessageA(gChildFrame.client(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->hwnd), 0);
 }
 
 LRESULT FontChild::Default(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -284,7 +286,7 @@ CharChild::~CharChild() {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == this) list.erase(list.begin() + i--);
     }
-    if (gMainForm) gMainForm->UpdateMenuItems();
+    if (gChildFrame.updateMenuItems) gChildFrame.updateMenuItems();
 }
 
 void CharChild::UpdateCaption() {
@@ -311,6 +313,8 @@ void CharChild::SetMapping(Canvas &canvas) {
     const CharWindowSettings &w = editor.settings;
     canvas.MapAnisotropic(w.minX, w.maxY, w.maxX - w.minX, w.maxY - w.minY, 0, 0, s.cx - 1, 1 - s.cy);
 }
+
+void CharChild::FormPaint(HDC dc) { Paint(dc); }
 
 void CharChild::Paint(HDC dc) {
     if (!OwnerFont) return;
@@ -343,13 +347,13 @@ void CharChild::Paint(HDC dc) {
 }
 
 void CharChild::ShowStrokeStatus(bool modified) {
-    gMainForm->SetPanel(kPanelStroke, editor.StrokeStatus());
-    gMainForm->SetPanel(kPanelPoint, editor.PointStatus());
+    gChildFrame.setPanel(kPanelStroke, editor.StrokeStatus());
+    gChildFrame.setPanel(kPanelPoint, editor.PointStatus());
     if (modified && OwnerFont) OwnerFont->FontChanged = true;
 }
 
 void CharChild::ShowCurrentPosition() {
-    if (const Spoint *p = editor.CurrentPoint()) gMainForm->SetPanel(kPanelPosition, PositionText(p->x, p->y));
+    if (const Spoint *p = editor.CurrentPoint()) gChildFrame.setPanel(kPanelPosition, PositionText(p->x, p->y));
 }
 
 void CharChild::Apply(EditEffect effect) {
@@ -390,13 +394,13 @@ void CharChild::FormMouseDown(const MouseEvent &e) {
 }
 
 void CharChild::FormMouseMove(const MouseEvent &e) {
-    gMainForm->SetPanel(kPanelHint, "");
+    gChildFrame.setPanel(kPanelHint, "");
     int x, y;
     editor.PixelToUnit(e.x, e.y, x, y);
     if (DraggingPoint)
         if (const Spoint *p = editor.CurrentPoint())
             if (x != p->x || y != p->y) Apply(editor.MoveCurrentPoint(x - p->x, y - p->y));
-    gMainForm->SetPanel(kPanelPosition, PositionText(x, y));
+    gChildFrame.setPanel(kPanelPosition, PositionText(x, y));
 }
 
 void CharChild::FormMouseUp(const MouseEvent &) {
@@ -419,12 +423,12 @@ void CharChild::FormKeyDown(WORD key, bool shift) {
 }
 
 void CharChild::FormActivate() {
-    gMainForm->UpdateMenuItems();
+    gChildFrame.updateMenuItems();
     if (!OwnerFont) return;
-    gMainForm->SetPanel(kPanelFont, OwnerFont->Caption());
-    gMainForm->SetPanel(kPanelChar, CharStatusText(CharCode));
+    gChildFrame.setPanel(kPanelFont, OwnerFont->Caption());
+    gChildFrame.setPanel(kPanelChar, CharStatusText(CharCode));
     ShowStrokeStatus(false);
-    gMainForm->SetPanel(kPanelPosition, "");
+    gChildFrame.setPanel(kPanelPosition, "");
 }
 
 void CharChild::DisplayArea() {

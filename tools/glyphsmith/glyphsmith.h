@@ -28,6 +28,22 @@ extern bool (*gAskFontFileOverride)(bool save, std::string &path);
 // Status panels.
 enum { kPanelHint, kPanelFont, kPanelChar, kPanelStroke, kPanelPoint, kPanelPosition, kPanelCount };
 
+// What the font and character windows ask of the main window. The main
+// window fills the record when it is created and empties it when it goes,
+// so that it uses the children and not the other way round.
+struct ChildFrameHooks {
+    HWND (*window)();
+    HWND (*client)();  // the multi-document client
+    // After every change of the active child: the children's menus merged
+    // into the bar, and commands enabled when a child is open.
+    void (*updateMenuItems)();
+    void (*setPanel)(int panel, const std::string &text);
+    void (*createChild)(Form *child, const char *className, const std::string &caption);
+    // true when the font reached its file.
+    bool (*saveFont)(FontChild *font);
+};
+extern ChildFrameHooks gChildFrame;
+
 class MainForm : public Form {
 public:
     // Creates and shows the main window (reading the registry), then fills
@@ -123,7 +139,7 @@ public:
     static const MenuDef kMenu;
 
 protected:
-    void FormPaint(HDC dc) override { Paint(dc); }
+    void FormPaint(HDC dc) override;
     void FormResize() override;
     void FormMouseDown(const MouseEvent &) override;
     void FormMouseMove(const MouseEvent &) override;
@@ -159,7 +175,7 @@ public:
     static const MenuDef kMenus[3];
 
 protected:
-    void FormPaint(HDC dc) override { Paint(dc); }
+    void FormPaint(HDC dc) override;
     void FormResize() override;
     void FormMouseDown(const MouseEvent &) override;
     void FormMouseMove(const MouseEvent &) override;

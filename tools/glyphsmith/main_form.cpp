@@ -7,16 +7,6 @@
 #include "glyphsmith.h"
 #include "glyphsmith_ids.h"
 
-std::string gStartupFontPath;
-RecentFonts gRecentFonts;
-CharWindowSettings gCharWindowDefaults;
-FChar gCharClipboard;
-const char kRegistryPath[] = "Software\\Quorvale\\Glyphsmith";
-bool (*gAskFontFileOverride)(bool save, std::string &path) = nullptr;
-MainForm *gMainForm = nullptr;
-const char kFontClassName[] = "GlyphsmithFont";
-const char kCharClassName[] = "GlyphsmithChar";
-
 namespace {
 
 const char kFrameClass[] = "GlyphsmithMain";
@@ -77,6 +67,16 @@ bool ReplaceWin32(const char *from, const char *to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// The main window's side of gChildFrame.
+HWND FrameWindow() { return gMainForm->hwnd; }
+HWND ClientWindow() { return gMainForm->client; }
+void UpdateFrameMenus() { gMainForm->UpdateMenuItems(); }
+void SetFramePanel(int panel, const std::string &text) { gMainForm->SetPanel(panel, text); }
+void CreateFrameChild(Form *child, const char *className, const std::string &caption) {
+    gMainForm->CreateChild(child, className, caption);
+}
+bool SaveFrameFont(FontChild *font) { return gMainForm->SaveFont(font); }
+
 }  // namespace
 
 MainForm *MainForm::Create(HINSTANCE instance, int show) {
@@ -90,6 +90,7 @@ MainForm *MainForm::Create(HINSTANCE instance, int show) {
     MainForm *form = new MainForm;
     form->instance = instance;
     gMainForm = form;
+    gChildFrame = {FrameWindow, ClientWindow, UpdateFrameMenus, SetFramePanel, CreateFrameChild, SaveFrameFont};
     CreateWindowExA(0, kFrameClass, "Glyphsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                     CW_USEDEFAULT, 600, 400, nullptr, nullptr, instance, form);
     form->FormCreate();
@@ -483,6 +484,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         gShowHint = nullptr;
         if (gMainForm == this) gMainForm = nullptr;
+        if (!gMainForm) gChildFrame = {};
         if (quitOnDestroy) PostQuitMessage(0);
         break;
     }

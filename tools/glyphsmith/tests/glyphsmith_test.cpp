@@ -378,6 +378,22 @@ TEST_F(Glyphsmith, StartsEmptyWithItsMenusPanelsAndButtons) {
     EXPECT_EQ(MenuBar(), (std::vector<std::string>{"&File", "&Window", "&Help"}));
 }
 
+// The children reach the main window through gChildFrame alone: the main
+// window fills every entry and empties the record when it goes.
+TEST_F(Glyphsmith, MainWindowFillsAndEmptiesTheChildrensRecord) {
+    ASSERT_TRUE(gChildFrame.window && gChildFrame.client && gChildFrame.updateMenuItems && gChildFrame.setPanel &&
+                gChildFrame.createChild && gChildFrame.saveFont);
+    EXPECT_EQ(gChildFrame.window(), main->hwnd);
+    EXPECT_EQ(gChildFrame.client(), main->client);
+    gChildFrame.setPanel(kPanelHint, "through the record");
+    EXPECT_EQ(Panel(kPanelHint), "through the record");
+    SendMessageA(main->hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(gMainForm, nullptr);
+    EXPECT_EQ(gChildFrame.window, nullptr);
+    EXPECT_EQ(gChildFrame.saveFont, nullptr);
+}
+
 TEST_F(Glyphsmith, TwoStrokesDrawnByClicksAreSavedAndReadBack) {
     const std::string path = Folder("draw") + "drawn.ft";
     DeleteFileA(path.c_str());

@@ -19,8 +19,6 @@
 #include "string_ids.h"
 #include "window_helpers.h"
 
-PasteOptions gPasteOptions = {kPasteBitmap, 0, kResizeFigure, 0};
-
 namespace {
 
 // ORDER: the "Cop&y colors" choices of dialog 500.

@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "window_helpers.h"
 
+GraphWindowHooks gGraphWindowHooks;
 int gGraphWindowCount;
 
 namespace {

@@ -7,25 +7,11 @@
 #include <windows.h>
 
 #include "dib.h"
+#include "graph_metafiles.h"
 
-// ---- Paste options of dialog 500 "Mode"
-enum PasteFormat { kPasteBitmap = 0, kPasteDib = 1, kPasteMetafile = 2 };
-enum PasteResize { kResizeFigure = 0, kResizeWindow = 1, kResizeNone = 2 };
-struct PasteOptions {
-    int format;     // PasteFormat ("P&ut")
-    int colors;     // index into the raster operations ("Cop&y colors")
-    int resize;     // PasteResize ("&Resize:")
-    int priority;   // 0 None, 1 Black, 2 White ("&Priority to:")
-};
-extern PasteOptions gPasteOptions;
+// ---- Paste options (graph_metafiles.h)
 DWORD PasteRasterOperation(int colors);
 int PasteStretchMode(int priority);
-
-// Runs dialog 500 on options with only the "P&ut" choices of enabledFormats
-// (bit 1 << PasteFormat) enabled; IDOK stores the choices. The dialog side's
-// one is gGraphWindowHooks.pasteDialog; while null, the built-in template of
-// this module is shown.
-int RunPasteDialog(HWND owner, unsigned enabledFormats);
 
 // ---- Capture and conversion
 HBITMAP CaptureScreen(HWND window, bool withOverlays);
@@ -37,6 +23,9 @@ HGLOBAL CaptureGraphDib(HWND window, HBITMAP bitmap);
 HGLOBAL CaptureGraphDibPlain(HWND window, bool deleteBitmap);
 HMETAFILE CaptureGraphMetafile(HWND window);
 
+// ---- Metafiles (the others in graph_metafiles.h)
+int WritePlaceableWmf(const char *path, HMETAFILE metafile, const RECT &box, int inch);
+
 // ---- Clipboard
 void CopyGraphWindow(HWND window);
 // Draws what the clipboard holds into the window; 0 when nothing was drawn.
@@ -46,18 +35,6 @@ int PasteIntoGraph(HWND window);
 // operation), also into the window's off-screen bitmap. Result of the last
 // drawing call.
 int DrawDibIntoGraph(HWND window, HDC dc, const BITMAPINFO *info, const void *bits);
-
-// ---- Metafiles
-int WritePlaceableWmf(const char *path, HMETAFILE metafile, const RECT &box, int inch);
-HENHMETAFILE OpenAnyMetafile(const char *path);
-int PlayMetafileGL(HDC dc, HENHMETAFILE metafile, const RECT *rect);
-int InitMetafileOpenGL(HDC dc, HENHMETAFILE metafile);
-// The pixel format an OpenGL metafile's header points at; false when none.
-bool ReadMetafilePixelFormat(HENHMETAFILE metafile, PIXELFORMATDESCRIPTOR *descriptor);
-int FreeMetafileOpenGL();
-int LoadMetafilePicture(HWND window, const char *path);
-// The OpenGL libraries are loaded (while an OpenGL metafile plays).
-bool MetafileOpenGLLoaded();
 
 // ---- Commands (window: a graph window)
 enum PictureFileFormat { kPictureFileBmp = 1, kPictureFileWmf = 2, kPictureFileLibrary = 3 };

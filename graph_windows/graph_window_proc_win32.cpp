@@ -28,7 +28,6 @@
 #include "window_helpers.h"
 #include "workspace.h"
 
-GraphWindowHooks gGraphWindowHooks;
 int gContextHelpMode;
 int gFullScreen;
 HWND gBackToolWindow;

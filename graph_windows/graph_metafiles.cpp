@@ -1,16 +1,19 @@
 // Metafiles: opening any kind (enhanced, plain, placeable), playing one with
 // its OpenGL records, loading one into a graph window; and the stand-in of
 // dialog 500 until the dialog engine provides it.
+#include "graph_metafiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
-#include "graph_pictures.h"
 #include "graph_window_win32.h"
 #include "messages.h"
 #include "placeable_wmf.h"
 #include "string_ids.h"
+
+PasteOptions gPasteOptions = {kPasteBitmap, 0, kResizeFigure, 0};
 
 namespace {
 
