@@ -3125,14 +3125,23 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     EXPECT_TRUE(WaitCondition([&] { return !IsZoomed(graph); }));
     fullScreenShown(false);
 
+    // A text window may then grow to twice the screen, as the frame may.
+    auto maxTrack = [&] {
+        MINMAXINFO info = {};
+        SendMessageA(textWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        return info.ptMaxTrackSize;
+    };
     Activate(frame, textWindow);
     PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
     EXPECT_TRUE(WaitCondition([&] { return SameRect(ScreenClientRect(client), screen); }))
         << RectText(ScreenClientRect(client));
     fullScreenShown(true);
+    EXPECT_EQ(maxTrack().x, 2 * screen.right);
+    EXPECT_EQ(maxTrack().y, 2 * screen.bottom);
     PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
     EXPECT_TRUE(WaitCondition([&] { return GetWindowRect(frame, &after) && SameRect(after, before); }));
     fullScreenShown(false);
+    EXPECT_LT(maxTrack().x, 2 * screen.right);
 
     // A circle admits every mode but "Third point", which becomes "Point".
     Activate(frame, graph);
@@ -3153,7 +3162,13 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     RECT r;
     GetClientRect(graph, &r);
     SendMessageA(graph, WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.right / 2, r.bottom / 4));
-    Command(frame, IDM_MODE_INITIAL_CONDITIONS);
+    // Start gives the mouse back to the initial conditions.
+    PostMessageA(frame, WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunning(true));
+    ASSERT_TRUE(p.WaitRunning(false));
+    EXPECT_NE(p.Hook(kTestHookMenuState, IDM_MODE_INITIAL_CONDITIONS) & MF_CHECKED, 0);
+    EXPECT_EQ(p.Hook(kTestHookMenuState, IDM_MODE_ORIGIN) & MF_CHECKED, 0);
+    EXPECT_NE(ButtonState(column, IDM_MODE_INITIAL_CONDITIONS) & TBSTATE_CHECKED, 0);
     Command(frame, IDM_SAVE);
     const std::string saved = ReadFile(problem);
     const size_t circle = saved.find("Graphics element = Circle");
@@ -3179,6 +3194,69 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
         EXPECT_TRUE(WaitChildCount(p, ++children)) << w.dialog;
     }
     PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// The bottom row lies between the side columns, which reach down to the
+// status bar; the client fills what is left.
+TEST_F(AppTest, TheBottomRowLiesBetweenTheColumnsWhichReachTheStatusBar) {
+    WriteSettings("TOOLBAR2=14546\r\nTOOLBAR3=14546\r\nTOOLBAR4=14546\r\n");
+    Program p("");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    HWND frame = p.Frame();
+    HWND left = ToolbarOf(frame, 2), right = ToolbarOf(frame, 3), bottom = ToolbarOf(frame, 4);
+    HWND status = FindWindowExA(frame, nullptr, "msctls_statusbar32", nullptr);
+    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+    ASSERT_TRUE(left && right && bottom && status && client);
+    // The holders are the windows laid out.
+    RECT l, r, b, s, c;
+    auto read = [&] {
+        GetWindowRect(GetParent(left), &l);
+        GetWindowRect(GetParent(right), &r);
+        GetWindowRect(GetParent(bottom), &b);
+        GetWindowRect(status, &s);
+        GetWindowRect(client, &c);
+        return IsWindowVisible(bottom) && b.bottom == s.top;
+    };
+    EXPECT_TRUE(WaitCondition(read)) << RectText(b) << " " << RectText(s);
+    EXPECT_EQ(b.left, l.right);
+    EXPECT_EQ(b.right, r.left);
+    EXPECT_EQ(l.bottom, s.top);
+    EXPECT_EQ(r.bottom, s.top);
+    EXPECT_EQ(l.top, r.top);
+    EXPECT_EQ(c.left, l.right);
+    EXPECT_EQ(c.right, r.left);
+    EXPECT_EQ(c.top, l.top);
+    EXPECT_LE(c.bottom, b.top);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// Mathematica is refused during a run however it comes (a customised button
+// or popup entry sends it even while the menu item is greyed): no dialog,
+// the link left alone. Idle, it opens its dialog.
+TEST_F(AppTest, MathematicaIsRefusedDuringARun) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(1e6, ""));
+    Program p("/r \"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunning(true));
+    EXPECT_NE(p.Hook(kTestHookMenuState, IDM_MATHEMATICA) & MF_GRAYED, 0);
+    // Taken in order: the command comes to the frame before the Stop.
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_MATHEMATICA, 0);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr);
+    EXPECT_EQ(p.Hook(kTestHookMenuState, IDM_MATHEMATICA) & MF_GRAYED, 0);
+
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_MATHEMATICA, 0);
+    Box dialog = p.WaitBox(60000);
+    ASSERT_NE(dialog.window, nullptr);
+    p.Press(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitGoneOrHidden(dialog.window));
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
 }
