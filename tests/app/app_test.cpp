@@ -137,13 +137,14 @@ HWND ChildOfClass(HWND frame, const char *cls) {
 
 class Program {
 public:
-    explicit Program(const std::string &arguments) {
-        std::string command = "\"" + AppFolder() + "Vantorel.exe\" " + arguments;
+    // The program in folder (with its trailing backslash), started there.
+    explicit Program(const std::string &arguments, const std::string &folder = AppFolder()) {
+        std::string command = "\"" + folder + "Vantorel.exe\" " + arguments;
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::vector<char> buffer(command.begin(), command.end());
         buffer.push_back(0);
-        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, AppFolder().c_str(), &si, &pi_)) {
+        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_)) {
             started_ = GetTickCount();
         }
     }
@@ -3259,6 +3260,107 @@ TEST_F(AppTest, MathematicaIsRefusedDuringARun) {
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Copies a folder's files and subfolders (each path with a trailing backslash).
+void CopyFolder(const std::string &from, const std::string &to) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((from + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyFolder(from + name + "\\", to + name + "\\");
+        else CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// A companion started from folder; its exit code, or 999 when it did not
+// end within the time (it is then ended). ready runs while it lives.
+DWORD RunCompanion(const std::string &folder, const std::string &arguments, const std::function<void(DWORD)> &ready,
+                   DWORD timeoutMs = 120000) {
+    std::vector<char> command(arguments.begin(), arguments.end());
+    command.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(),
+                        &si, &pi))
+        return 998;
+    ready(pi.dwProcessId);
+    DWORD code = 999;
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+// The program folder as the build leaves it, copied (the settings file the
+// test writes stays out of the real one): Vantorel starts from it, finds its
+// fonts and, when the image library is there, offers its formats in Save
+// screen; each companion starts from it and does its work.
+TEST_F(AppTest, EveryProgramStartsFromTheProgramFolder) {
+    const std::string built = WinePath(VR_PROGRAM_DIR) + "\\";
+    const std::string folder = Path("program_folder\\");
+    CopyFolder(built, folder);
+    ASSERT_TRUE(FileExists(folder + "Vantorel.exe"));
+    const bool imageLibrary = FileExists(built + "FreeImage.dll");
+    EXPECT_TRUE(FileExists(folder + "Elliptic.dll"));
+    EXPECT_TRUE(FileExists(folder + "Plain.ft"));
+    EXPECT_TRUE(FileExists(folder + "Examples\\lorenz.vr"));
+    WriteFile(folder + "Vantorel.ini", "[Options]\r\nTip=0\r\nCheck previous=0\r\nSave position=0\r\n");
+    const std::string problem = folder + "decay.vr";
+    WriteFile(problem, DecayProblem(1, ""));
+    {
+        Program p("\"" + problem + "\"", folder);
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+        ASSERT_NE(graph, nullptr);
+        Activate(p.Frame(), graph);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE_SCREEN, 0);
+        Box asked = p.WaitBox(60000);
+        ASSERT_NE(asked.window, nullptr);
+        EXPECT_EQ(asked.caption, "Save Screen as");
+        HWND types = GetDlgItem(asked.window, 0x470);
+        const LRESULT count = types ? SendMessageA(types, CB_GETCOUNT, 0, 0) : 0;
+        // Bitmap and metafile, then the library's formats.
+        if (imageLibrary) EXPECT_GT(count, 2);
+        else EXPECT_EQ(count, 2);
+        p.Press(asked, IDCANCEL);
+        EXPECT_TRUE(WaitGoneOrHidden(asked.window));
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+
+    // Glyphsmith opens its window; Monoscribe, without arguments, its dialog.
+    struct Windowed {
+        const char *program, *cls, *caption;
+    } windowed[] = {{"Glyphsmith.exe", nullptr, "Glyphsmith"}, {"Monoscribe.exe", "#32770", nullptr}};
+    for (const Windowed &w : windowed) {
+        bool seen = false;
+        RunCompanion(folder, "\"" + folder + w.program + "\"", [&](DWORD pid) {
+            for (DWORD t0 = GetTickCount(); !seen && GetTickCount() - t0 < 120000; Sleep(200)) {
+                HWND window = FindWindowA(w.cls, w.caption);
+                if (window && ProcessOf(window) == pid) {
+                    seen = true;
+                    PostMessageA(window, WM_CLOSE, 0, 0);
+                }
+            }
+        });
+        EXPECT_TRUE(seen) << w.program;
+    }
+
+    // Trimvex thins a point file.
+    WriteFile(folder + "points.txt", "0 0\n0.5 0.5\n1 1\n");
+    EXPECT_EQ(RunCompanion(folder, "\"" + folder + "Trimvex.exe\" /I points.txt /O thinned.txt", [](DWORD) {}), 0u);
+    EXPECT_NE(ReadFile(folder + "thinned.txt").find("0.5 0.5"), std::string::npos);
 }
 
 // Type: a new dimension reaches an open browser. A dimension whose
