@@ -13,9 +13,9 @@ void (*gShowHint)(const char *hint) = nullptr;
 const char *gApplicationTitle = "Glyphsmith";
 
 std::string ExceptionMessage(const std::exception *e) {
-    std::string text = !e                                              ? "Unknown exception"
-                       : dynamic_cast<const std::bad_alloc *>(e) != nullptr ? "Out of memory"
-                                                                       : e->what();
+    std::string text = "Unknown exception";
+    if (dynamic_cast<const std::bad_alloc *>(e)) text = "Out of memory";
+    else if (e) text = e->what();
     if (!text.empty() && text.back() != '.') text += '.';
     return text;
 }
