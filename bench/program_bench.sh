@@ -11,7 +11,11 @@
 #
 #   bench/program_bench.sh [rounds] [Vantorel.exe]
 #
-# Defaults: 3 rounds, build/win32/bin/Vantorel.exe. Uses $DISPLAY, or an
+# Defaults: 3 rounds, build/win32/bin/Vantorel.exe. The program runs from a
+# copy of its whole folder (fonts, plug-in and image library beside it, as
+# the build leaves them), so that its settings file stays out of the real
+# one. Every run has a time limit, VR_BENCH_LIMIT seconds (default 900): a
+# run that waits for a person is ended and reported. Uses $DISPLAY, or an
 # Xvfb of its own; the Wine prefix $WINEPREFIX, or build/win32/wineprefix
 # (made once; without a window manager its X11 driver gets "Managed" = N,
 # as the tests' runner does, or Wine waits 2 s on every window it hides).
@@ -43,8 +47,12 @@ if [ ! -f "$WINEPREFIX/.vr-unmanaged" ]; then
 fi
 wineserver -p  # one server for every start
 
-# The program reads its settings beside itself: no tip, no instance check.
-cp "$exe" "$work/Vantorel.exe"
+# The program with everything beside it; it reads its settings there: no
+# tip, no instance check.
+limit=${VR_BENCH_LIMIT:-900}
+folder=$(dirname "$exe")
+cp -a "$folder/." "$work/"
+[ "$(basename "$exe")" = Vantorel.exe ] || cp "$exe" "$work/Vantorel.exe"
 printf '[Options]\r\nTip=0\r\nCheck previous=0\r\nSave position=0\r\n[Math libraries]\r\n' >"$work/Vantorel.ini"
 
 # problem name, last value, then the "Frequency" of status line, graph and text window
@@ -75,10 +83,17 @@ declare -A times
 for ((r = 1; r <= rounds; ++r)); do
     for name in "${names[@]}"; do
         start=$(date +%s.%N)
-        wine "$work/Vantorel.exe" /x "$windows_work\\$name.vr" >/dev/null 2>&1
+        timeout -k 10 "$limit" wine "$work/Vantorel.exe" /x "$windows_work\\$name.vr" >/dev/null 2>&1
         rc=$?
         end=$(date +%s.%N)
-        [ "$rc" = 0 ] || echo "program_bench: $name ended with $rc" >&2
+        if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+            # Whatever it waited on (a box, a hung run) goes with the server.
+            echo "program_bench: $name did not end within $limit s; stopped" >&2
+            wineserver -k >/dev/null 2>&1
+            wineserver -p
+        elif [ "$rc" != 0 ]; then
+            echo "program_bench: $name ended with $rc" >&2
+        fi
         times[$name]+="$(echo "$end - $start" | bc) "
     done
     echo "round $r of $rounds done" >&2

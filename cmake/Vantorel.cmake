@@ -24,6 +24,16 @@ function(vr_copy_shipped_fonts target folder)
     vr_copy_into(${target} font ${folder} ${VR_SHIPPED_FONTS})
 endfunction()
 
+# The program folder (the Win32 tree's bin): everything a user runs, side by
+# side. The companions are built in their own folders, where their tests run
+# them, and copied here after each build.
+set(VR_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
+function(vr_into_program_folder target)
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${VR_PROGRAM_DIR}
+                       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${VR_PROGRAM_DIR}/)
+endfunction()
+
 # The example problems go into the folder Examples inside folder, where
 # "Open example" looks for them.
 file(GLOB VR_EXAMPLE_PROBLEMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.vr)

@@ -100,10 +100,15 @@ FILE *OpenDataFile(const char *name) {
     if (FILE *f = std::fopen(name, mode)) return f;
     const char *folder = gGraphicsHost.elementDataFolder ? gGraphicsHost.elementDataFolder() : nullptr;
     if (!folder || !*folder) return nullptr;
+    // The file name and extension alone: a file named by a path that has
+    // moved beside the problem is found there.
+    const char *file = name;
+    for (const char *c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
     char path[kDataNameLimit + 512];
     const size_t n = std::strlen(folder);
     const char *sep = folder[n - 1] == '\\' || folder[n - 1] == '/' ? "" : "\\";
-    if (std::snprintf(path, sizeof path, "%s%s%s", folder, sep, name) >= static_cast<int>(sizeof path))
+    if (std::snprintf(path, sizeof path, "%s%s%s", folder, sep, file) >= static_cast<int>(sizeof path))
         return nullptr;
     return std::fopen(path, mode);
 }

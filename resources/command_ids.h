@@ -142,7 +142,7 @@
     B(IDM_PLOTTER_DRIVERS, 705, 69, kRuleNone, "Plotter drivers")                                         \
     B(IDM_FONT_FILES, 706, 71, kRuleNone, "Font files")                                                   \
     B(IDM_ESCAPE_SEQUENCES, 707, 72, kRuleNone, "Escape sequences")                                       \
-    B(IDM_MATHEMATICA, 708, 89, kRuleNone, "Mathematica")                                                 \
+    B(IDM_MATHEMATICA, 708, 89, kRuleIdle, "Mathematica")                                                 \
     B(IDM_HELP_INDEX, 901, 73, kRuleNone, "Help index")                                                   \
     C(IDM_HELP_SEARCH, 902, kRuleNone)                                                                    \
     C(IDM_HELP_ON_HELP, 903, kRuleNone)                                                                   \

@@ -302,11 +302,21 @@ INT_PTR CALLBACK ValuesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_HELP: {
         HELPINFO info = *reinterpret_cast<const HELPINFO *>(lParam);
-        info.iCtrlId = HelpControlOf(info.iCtrlId);
+        if (info.iContextType == HELPINFO_WINDOW)
+            if (HWND first = GetDlgItem(dialog, HelpControlOf(info.iCtrlId))) {
+                info.iCtrlId = GetDlgCtrlID(first);
+                info.hItemHandle = first;
+            }
         OnDialogHelp(dialog, &info);
         return TRUE;
     }
-    case WM_CONTEXTMENU: return OnDialogHelpMessage(dialog, message, wParam, lParam);
+    case WM_CONTEXTMENU: {
+        HWND control = reinterpret_cast<HWND>(wParam);
+        if (control != dialog)
+            if (HWND first = GetDlgItem(dialog, HelpControlOf(GetDlgCtrlID(control)))) control = first;
+        OnDialogContextMenu(dialog, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), control);
+        return TRUE;
+    }
     }
     return FALSE;
 }

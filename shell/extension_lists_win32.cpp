@@ -97,12 +97,17 @@ void WriteEntries(const ListSession &s) {
     }
 }
 
-// The kind's chooser (or *.chm for help files), opened at the current value.
-bool ChooseFile(HWND dialog, const char *filter, std::string &path) {
-    char name[kFileNameSize];
-    lstrcpynA(name, path.c_str(), sizeof name);
-    if (!AskFileNameFromPairs(name, filter, nullptr, 0, dialog)) return false;
-    path = name;
+// The kind's named question, opened at the current value.
+bool ChooseFile(HWND dialog, ExtensionChooser chooser, std::string &path) {
+    int chosen = 0;
+    switch (chooser) {
+    case kLibraryChooser: chosen = AskLibraryFileName(dialog, path.c_str()); break;
+    case kDriverChooser: chosen = AskDriverFileName(dialog, path.c_str()); break;
+    case kFontChooser: chosen = AskFontFileName(dialog, path.c_str()); break;
+    case kHelpChooser: chosen = AskHelpFileName(dialog, path.c_str()); break;
+    }
+    if (!chosen) return false;
+    path = gFileDialogBuffer;
     return true;
 }
 
@@ -163,9 +168,8 @@ INT_PTR OnCommand(HWND dialog, ListSession &s, int id, int code) {
         }
         ExtensionEntry &e = s.entries[s.selected];
         std::string &path = id == IDC_EXT_FILE_BUTTON ? e.file : e.help;
-        const char *filter = id == IDC_EXT_FILE_BUTTON ? kExtensionKinds[s.kind].filter
-                                                       : "Help files (*.chm)|*.chm|All files (*.*)|*.*|";
-        if (!ChooseFile(dialog, filter, path)) MessageBeep(MB_ICONEXCLAMATION);
+        const ExtensionChooser chooser = id == IDC_EXT_FILE_BUTTON ? kExtensionKinds[s.kind].chooser : kHelpChooser;
+        if (!ChooseFile(dialog, chooser, path)) MessageBeep(MB_ICONEXCLAMATION);
         ShowSelected(dialog, s);
         return TRUE;
     }
@@ -195,6 +199,8 @@ INT_PTR CALLBACK ExtensionListDlgProc(HWND dialog, UINT message, WPARAM wParam, 
         const ExtensionKind &k = kExtensionKinds[gList->kind];
         SetWindowTextA(dialog, LoadTextResource(k.captionId));
         SetDlgItemTextA(dialog, IDC_EXT_FILE_BUTTON, LoadTextResource(k.fileButtonId));
+        EnableAutoComplete(dialog, IDC_EXT_FILE);
+        EnableAutoComplete(dialog, IDC_EXT_HELP_FILE);
         LoadEntries(*gList);
         FillList(dialog, *gList);
         return TRUE;

@@ -14,6 +14,7 @@
 #include "editor_windows.h"
 #include "file_handles.h"
 #include "fpu_faults.h"
+#include "graph_cursor.h"
 #include "graph_pipeline.h"
 #include "graph_window_win32.h"
 #include "plotter.h"
@@ -297,7 +298,13 @@ void WindowClipboardCommand(int id, HWND active) {
     UpdateFrameMenuStates();
 }
 
+// A run moves the initial values' cursor: element editing gives way to it,
+// and the mode it left is remembered as a mode command would.
 void StartCommand() {
+    if (gMouseMode != kModeInitialConditions) {
+        gPreviousMouseMode = gMouseMode;
+        SetMouseMode(kModeInitialConditions);
+    }
     gRunState.canContinue = 0;
     StartSolving();
 }
@@ -364,6 +371,9 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         return;
     }
     if (IsSettingsCommand(id)) {
+        // The link may be serving the run (a button or popup entry reaches
+        // here however the menu is greyed).
+        if (id == IDM_MATHEMATICA && IsBusy()) return;
         SettingsCommand(frame, id);
         return;
     }

@@ -432,6 +432,17 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_QUERYENDSESSION:
         if (IsBusy()) return 0;
         break;
+    case WM_GETMINMAXINFO:
+        // Full screen makes the client larger than the screen: a maximised
+        // window must be able to follow it.
+        if (gFullScreen) {
+            DefMDIChildProcA(window, message, wParam, lParam);
+            MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lParam);
+            info->ptMaxTrackSize.x = 2 * GetSystemMetrics(SM_CXSCREEN);
+            info->ptMaxTrackSize.y = 2 * GetSystemMetrics(SM_CYSCREEN);
+            return 0;
+        }
+        break;
     case WM_NCLBUTTONDOWN:
         if (ShowWindowPartHelp(&gTextHelpMode, static_cast<int>(wParam), kTextClientHelp)) return 0;
         break;

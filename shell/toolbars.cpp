@@ -285,11 +285,7 @@ RECT LayoutToolbars(HDWP &defer, int width, int height) {
             place(i, 0, free.top, width, h);
             free.top += h;
         }
-    if (shown(4)) {
-        const int h = rowHeight(4);
-        free.bottom -= h;
-        place(4, 0, free.bottom, width, h);
-    }
+    // The columns reach down to the status bar; the bottom row lies between them.
     if (shown(2)) {
         place(2, 0, free.top, m.columnWidth, free.bottom - free.top);
         free.left += m.columnWidth;
@@ -297,6 +293,11 @@ RECT LayoutToolbars(HDWP &defer, int width, int height) {
     if (shown(3)) {
         free.right -= m.columnWidth;
         place(3, free.right, free.top, m.columnWidth, free.bottom - free.top);
+    }
+    if (shown(4)) {
+        const int h = rowHeight(4);
+        free.bottom -= h;
+        place(4, free.left, free.bottom, free.right > free.left ? free.right - free.left : 0, h);
     }
     if (free.right < free.left) free.right = free.left;
     if (free.bottom < free.top) free.bottom = free.top;

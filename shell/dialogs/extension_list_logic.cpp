@@ -5,14 +5,10 @@
 #include "string_ids.h"
 
 const ExtensionKind kExtensionKinds[4] = {
-    {"Code libraries", "Code help", IDS_EXTENSIONS_CODE_CAPTION, IDS_EXTENSIONS_DLL_BUTTON,
-     "Libraries (*.dll)|*.dll|All files (*.*)|*.*|"},
-    {"Math libraries", "Math help", IDS_EXTENSIONS_MATH_CAPTION, IDS_EXTENSIONS_DLL_BUTTON,
-     "Libraries (*.dll)|*.dll|All files (*.*)|*.*|"},
-    {"Plotter drivers", "Plotter help", IDS_EXTENSIONS_PLOTTER_CAPTION, IDS_EXTENSIONS_DRV_BUTTON,
-     "Plotter drivers (*.drv)|*.drv|All files (*.*)|*.*|"},
-    {"Font files", "Font help", IDS_EXTENSIONS_FONT_CAPTION, IDS_EXTENSIONS_FONT_BUTTON,
-     "Stroke fonts (*.ft)|*.ft|All files (*.*)|*.*|"},
+    {"Code libraries", "Code help", IDS_EXTENSIONS_CODE_CAPTION, IDS_EXTENSIONS_DLL_BUTTON, kLibraryChooser},
+    {"Math libraries", "Math help", IDS_EXTENSIONS_MATH_CAPTION, IDS_EXTENSIONS_DLL_BUTTON, kLibraryChooser},
+    {"Plotter drivers", "Plotter help", IDS_EXTENSIONS_PLOTTER_CAPTION, IDS_EXTENSIONS_DRV_BUTTON, kDriverChooser},
+    {"Font files", "Font help", IDS_EXTENSIONS_FONT_CAPTION, IDS_EXTENSIONS_FONT_BUTTON, kFontChooser},
 };
 
 bool IsStorableExtensionName(const std::string &name) {

@@ -7,12 +7,15 @@
 
 enum ExtensionListKind { kCodeLibraryList = 0, kMathLibraryList = 1, kPlotterDriverList = 2, kFontFileList = 3 };
 
+// The named file questions of the file button (help files: kHelpChooser).
+enum ExtensionChooser { kLibraryChooser, kDriverChooser, kFontChooser, kHelpChooser };
+
 struct ExtensionKind {
     const char *listSection;
     const char *helpSection;
     int captionId;
     int fileButtonId;
-    const char *filter;  // file chooser filter, pairs separated by '|'
+    ExtensionChooser chooser;
 };
 extern const ExtensionKind kExtensionKinds[4];
 

@@ -137,13 +137,14 @@ HWND ChildOfClass(HWND frame, const char *cls) {
 
 class Program {
 public:
-    explicit Program(const std::string &arguments) {
-        std::string command = "\"" + AppFolder() + "Vantorel.exe\" " + arguments;
+    // The program in folder (with its trailing backslash), started there.
+    explicit Program(const std::string &arguments, const std::string &folder = AppFolder()) {
+        std::string command = "\"" + folder + "Vantorel.exe\" " + arguments;
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::vector<char> buffer(command.begin(), command.end());
         buffer.push_back(0);
-        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, AppFolder().c_str(), &si, &pi_)) {
+        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_)) {
             started_ = GetTickCount();
         }
     }
@@ -3136,14 +3137,23 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     EXPECT_TRUE(WaitCondition([&] { return !IsZoomed(graph); }));
     fullScreenShown(false);
 
+    // A text window may then grow to twice the screen, as the frame may.
+    auto maxTrack = [&] {
+        MINMAXINFO info = {};
+        SendMessageA(textWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        return info.ptMaxTrackSize;
+    };
     Activate(frame, textWindow);
     PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
     EXPECT_TRUE(WaitCondition([&] { return SameRect(ScreenClientRect(client), screen); }))
         << RectText(ScreenClientRect(client));
     fullScreenShown(true);
+    EXPECT_EQ(maxTrack().x, 2 * screen.right);
+    EXPECT_EQ(maxTrack().y, 2 * screen.bottom);
     PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
     EXPECT_TRUE(WaitCondition([&] { return GetWindowRect(frame, &after) && SameRect(after, before); }));
     fullScreenShown(false);
+    EXPECT_LT(maxTrack().x, 2 * screen.right);
 
     // A circle admits every mode but "Third point", which becomes "Point".
     Activate(frame, graph);
@@ -3164,7 +3174,13 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     RECT r;
     GetClientRect(graph, &r);
     SendMessageA(graph, WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.right / 2, r.bottom / 4));
-    Command(frame, IDM_MODE_INITIAL_CONDITIONS);
+    // Start gives the mouse back to the initial conditions.
+    PostMessageA(frame, WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunning(true));
+    ASSERT_TRUE(p.WaitRunning(false));
+    EXPECT_NE(p.Hook(kTestHookMenuState, IDM_MODE_INITIAL_CONDITIONS) & MF_CHECKED, 0);
+    EXPECT_EQ(p.Hook(kTestHookMenuState, IDM_MODE_ORIGIN) & MF_CHECKED, 0);
+    EXPECT_NE(ButtonState(column, IDM_MODE_INITIAL_CONDITIONS) & TBSTATE_CHECKED, 0);
     Command(frame, IDM_SAVE);
     const std::string saved = ReadFile(problem);
     const size_t circle = saved.find("Graphics element = Circle");
@@ -3192,6 +3208,170 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// The bottom row lies between the side columns, which reach down to the
+// status bar; the client fills what is left.
+TEST_F(AppTest, TheBottomRowLiesBetweenTheColumnsWhichReachTheStatusBar) {
+    WriteSettings("TOOLBAR2=14546\r\nTOOLBAR3=14546\r\nTOOLBAR4=14546\r\n");
+    Program p("");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    HWND frame = p.Frame();
+    HWND left = ToolbarOf(frame, 2), right = ToolbarOf(frame, 3), bottom = ToolbarOf(frame, 4);
+    HWND status = FindWindowExA(frame, nullptr, "msctls_statusbar32", nullptr);
+    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+    ASSERT_TRUE(left && right && bottom && status && client);
+    // The holders are the windows laid out.
+    RECT l, r, b, s, c;
+    auto read = [&] {
+        GetWindowRect(GetParent(left), &l);
+        GetWindowRect(GetParent(right), &r);
+        GetWindowRect(GetParent(bottom), &b);
+        GetWindowRect(status, &s);
+        GetWindowRect(client, &c);
+        return IsWindowVisible(bottom) && b.bottom == s.top;
+    };
+    EXPECT_TRUE(WaitCondition(read)) << RectText(b) << " " << RectText(s);
+    EXPECT_EQ(b.left, l.right);
+    EXPECT_EQ(b.right, r.left);
+    EXPECT_EQ(l.bottom, s.top);
+    EXPECT_EQ(r.bottom, s.top);
+    EXPECT_EQ(l.top, r.top);
+    EXPECT_EQ(c.left, l.right);
+    EXPECT_EQ(c.right, r.left);
+    EXPECT_EQ(c.top, l.top);
+    EXPECT_LE(c.bottom, b.top);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// Mathematica is refused during a run however it comes (a customised button
+// or popup entry sends it even while the menu item is greyed): no dialog,
+// the link left alone. Idle, it opens its dialog.
+TEST_F(AppTest, MathematicaIsRefusedDuringARun) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(1e6, ""));
+    Program p("/r \"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunning(true));
+    EXPECT_NE(p.Hook(kTestHookMenuState, IDM_MATHEMATICA) & MF_GRAYED, 0);
+    // Taken in order: the command comes to the frame before the Stop.
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_MATHEMATICA, 0);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr);
+    EXPECT_EQ(p.Hook(kTestHookMenuState, IDM_MATHEMATICA) & MF_GRAYED, 0);
+
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_MATHEMATICA, 0);
+    Box dialog = p.WaitBox(60000);
+    ASSERT_NE(dialog.window, nullptr);
+    p.Press(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitGoneOrHidden(dialog.window));
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Copies a folder's files and subfolders (each path with a trailing backslash).
+void CopyFolder(const std::string &from, const std::string &to) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((from + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyFolder(from + name + "\\", to + name + "\\");
+        else CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// A companion started from folder; its exit code, or 999 when it did not
+// end within the time (it is then ended). ready runs while it lives.
+DWORD RunCompanion(const std::string &folder, const std::string &arguments, const std::function<void(DWORD)> &ready,
+                   DWORD timeoutMs = 120000) {
+    std::vector<char> command(arguments.begin(), arguments.end());
+    command.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(),
+                        &si, &pi))
+        return 998;
+    ready(pi.dwProcessId);
+    DWORD code = 999;
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+// The program folder as the build leaves it, copied (the settings file the
+// test writes stays out of the real one): Vantorel starts from it, finds its
+// fonts and, when the image library is there, offers its formats in Save
+// screen; each companion starts from it and does its work.
+TEST_F(AppTest, EveryProgramStartsFromTheProgramFolder) {
+    const std::string built = WinePath(VR_PROGRAM_DIR) + "\\";
+    const std::string folder = Path("program_folder\\");
+    CopyFolder(built, folder);
+    ASSERT_TRUE(FileExists(folder + "Vantorel.exe"));
+    const bool imageLibrary = FileExists(built + "FreeImage.dll");
+    EXPECT_TRUE(FileExists(folder + "Elliptic.dll"));
+    EXPECT_TRUE(FileExists(folder + "Plain.ft"));
+    EXPECT_TRUE(FileExists(folder + "Examples\\lorenz.vr"));
+    WriteFile(folder + "Vantorel.ini", "[Options]\r\nTip=0\r\nCheck previous=0\r\nSave position=0\r\n");
+    const std::string problem = folder + "decay.vr";
+    WriteFile(problem, DecayProblem(1, ""));
+    {
+        Program p("\"" + problem + "\"", folder);
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+        ASSERT_NE(graph, nullptr);
+        Activate(p.Frame(), graph);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE_SCREEN, 0);
+        Box asked = p.WaitBox(60000);
+        ASSERT_NE(asked.window, nullptr);
+        EXPECT_EQ(asked.caption, "Save Screen as");
+        HWND types = GetDlgItem(asked.window, 0x470);
+        const LRESULT count = types ? SendMessageA(types, CB_GETCOUNT, 0, 0) : 0;
+        // Bitmap and metafile, then the library's formats.
+        if (imageLibrary) EXPECT_GT(count, 2);
+        else EXPECT_EQ(count, 2);
+        p.Press(asked, IDCANCEL);
+        EXPECT_TRUE(WaitGoneOrHidden(asked.window));
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+
+    // Glyphsmith opens its window; Monoscribe, without arguments, its dialog.
+    struct Windowed {
+        const char *program, *cls, *caption;
+    } windowed[] = {{"Glyphsmith.exe", nullptr, "Glyphsmith"}, {"Monoscribe.exe", "#32770", nullptr}};
+    for (const Windowed &w : windowed) {
+        bool seen = false;
+        RunCompanion(folder, "\"" + folder + w.program + "\"", [&](DWORD pid) {
+            for (DWORD t0 = GetTickCount(); !seen && GetTickCount() - t0 < 120000; Sleep(200)) {
+                HWND window = FindWindowA(w.cls, w.caption);
+                if (window && ProcessOf(window) == pid) {
+                    seen = true;
+                    PostMessageA(window, WM_CLOSE, 0, 0);
+                }
+            }
+        });
+        EXPECT_TRUE(seen) << w.program;
+    }
+
+    // Trimvex thins a point file.
+    WriteFile(folder + "points.txt", "0 0\n0.5 0.5\n1 1\n");
+    EXPECT_EQ(RunCompanion(folder, "\"" + folder + "Trimvex.exe\" /I points.txt /O thinned.txt", [](DWORD) {}), 0u);
+    EXPECT_NE(ReadFile(folder + "thinned.txt").find("0.5 0.5"), std::string::npos);
 }
 
 // Type: a new dimension reaches an open browser. A dimension whose

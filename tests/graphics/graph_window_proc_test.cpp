@@ -1113,6 +1113,13 @@ TEST_F(GraphWindowProc, DataCurvesAreLookedForInTheProblemsFolder) {
         DrawAllGraphicsElements();
         EXPECT_EQ(recorder.Count('L'), c.lines) << (c.path ? c.path : "(none)");
     }
+    // Named by a path it has moved away from: its name and extension are
+    // looked for beside the problem.
+    SetNonEmptyStringCopy(e->text1, "C:\\vr_moved_away\\folder_curve.txt");
+    gElementProblemPath = problem.c_str();
+    recorder.prims.clear();
+    DrawAllGraphicsElements();
+    EXPECT_EQ(recorder.Count('L'), 1);
     gDrawDc = 0;
     gGraphSurface = gdi;
     FreeGraphState(&g);

@@ -3,7 +3,9 @@
 // reloads them too.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include "workspace.h"
 
 namespace {
+
+DWORD GetCurrentThreadIdOf(HWND window) { return GetWindowThreadProcessId(window, nullptr); }
 
 class ExtensionListsDialogTest : public SettingsFixture {
 protected:
@@ -127,6 +131,56 @@ TEST_F(ExtensionListsDialogTest, BadNamesAreRefusedAndPathsStoredAsTyped) {
     EXPECT_EQ(RawValue("Font help", "Good"), ":fonts\\good.chm");
     EXPECT_EQ(RawValue("Font files", "Second"), "C:\\x.ft");
     EXPECT_EQ(RawValue("Font files", "a"), kMissing);
+}
+
+// The file buttons ask the named questions of their kinds, the help file
+// button the help file question; the chosen path fills the entry's edit.
+TEST_F(ExtensionListsDialogTest, TheFileButtonsAskTheKindsNamedQuestions) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    struct Case {
+        int kind;
+        const char *caption, *title, *filter, *file;
+    } cases[] = {
+        {kCodeLibraryList, "Install External Methods", "Library Name", "Library files", "vr_ext_browse.dll"},
+        {kPlotterDriverList, "Install Plotter Drivers", "Plotter Driver File Name", "Driver files", "vr_ext_browse.drv"},
+        {kFontFileList, "Install Font Files", "Font File Name", "Font files", "vr_ext_browse.ft"},
+    };
+    const std::string help = std::string(folder) + "vr_ext_browse.chm";
+    std::vector<std::string> made = {help};
+    for (const Case &c : cases) made.push_back(std::string(folder) + c.file);
+    for (const std::string &path : made) {
+        // The open questions want a file that exists.
+        FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const std::string file = std::string(folder) + c.file;
+        FileQuestion asked, askedHelp;
+        std::string fileField, helpField;
+        DialogDriver driver(c.caption, [&](HWND d) {
+            Command(d, IDC_EXT_ADD);
+            Type(d, IDC_EXT_NAME, "Browsed");
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_EXT_FILE_BUTTON, BN_CLICKED), 0);
+            asked = AnswerFileQuestion(GetCurrentThreadIdOf(d), d, file);
+            fileField = ItemText(d, IDC_EXT_FILE);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_EXT_HELP_BUTTON, BN_CLICKED), 0);
+            askedHelp = AnswerFileQuestion(GetCurrentThreadIdOf(d), d, help);
+            helpField = ItemText(d, IDC_EXT_HELP_FILE);
+            PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(RunExtensionListsDialog(nullptr, c.kind), 0);
+        ASSERT_TRUE(driver.Wait());
+        EXPECT_EQ(asked.title, c.title);
+        EXPECT_EQ(asked.filter, c.filter);
+        EXPECT_EQ(fileField, file);
+        EXPECT_EQ(askedHelp.title, "Help File Name");
+        EXPECT_EQ(askedHelp.filter, "Help files");
+        EXPECT_EQ(helpField, help);
+    }
+    for (const std::string &path : made) DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "browsers_win32.h"
+#include "help_engine.h"
 #include "transparency_win32.h"
 #include "memory.h"
 #include "problem_settings.h"
@@ -164,6 +166,59 @@ TEST_F(BrowsersTest, TypedValuesReachTheProblemOnlyWhenTheyReadAsNumbers) {
     EXPECT_EQ(gPhaseXMax, 12);
     SetDlgItemTextA(p, IDC_BROWSER_PX_MAX, "12.5");  // not an integer
     EXPECT_EQ(gPhaseXMax, 12);
+}
+
+// What the dialogs asked of the help engine: the command and the pair of
+// control and topic.
+struct HelpAsked {
+    UINT command;
+    DWORD control, topic;
+};
+std::vector<HelpAsked> gHelpAsked;
+
+BOOL WINAPI RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR data) {
+    const DWORD *pairs = reinterpret_cast<const DWORD *>(data);
+    gHelpAsked.push_back({command, pairs ? pairs[0] : 0, pairs ? pairs[1] : 0});
+    return TRUE;
+}
+
+// F1 and the context menu on any row of a list show the help of its first
+// row; the initial time is a kind of its own.
+TEST_F(BrowsersTest, HelpOnARowIsTheHelpOfItsKind) {
+    HWND d = Open(0);
+    ASSERT_TRUE(d);
+    const HelpEngines savedEngines = gHelpEngines;
+    char savedFile[sizeof gHelpFile];
+    std::snprintf(savedFile, sizeof savedFile, "%s", gHelpFile);
+    std::snprintf(gHelpFile, sizeof gHelpFile, "%s", "Vantorel.hlp");
+    gHelpEngines.winHelp = RecordHelp;
+    struct Case {
+        UINT message;
+        int control, topic;
+    } cases[] = {
+        {WM_HELP, IDC_BROWSER_VALUE_FIRST + 4, IDC_BROWSER_VALUE_FIRST + 1},
+        {WM_HELP, IDC_BROWSER_NAME_FIRST + 3, IDC_BROWSER_VALUE_FIRST + 1},  // a name: its value's help
+        {WM_HELP, IDC_BROWSER_VALUE_FIRST, IDC_BROWSER_VALUE_FIRST},
+        {WM_CONTEXTMENU, IDC_BROWSER_VALUE_FIRST + 5, IDC_BROWSER_VALUE_FIRST + 1},
+        {WM_CONTEXTMENU, IDC_BROWSER_VALUE_FIRST + 1, IDC_BROWSER_VALUE_FIRST + 1},
+    };
+    for (const Case &c : cases) {
+        gHelpAsked.clear();
+        HWND control = GetDlgItem(d, c.control);
+        RECT r;
+        GetWindowRect(control, &r);
+        if (c.message == WM_HELP) {
+            HELPINFO info = {sizeof info, HELPINFO_WINDOW, c.control, control, 0, {r.left + 2, r.top + 2}};
+            SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        } else {
+            SendMessageA(d, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), MAKELPARAM(r.left + 2, r.top + 2));
+        }
+        ASSERT_EQ(gHelpAsked.size(), 1u) << c.control;
+        EXPECT_EQ(gHelpAsked[0].command, c.message == WM_HELP ? 12u : 10u) << c.control;
+        EXPECT_EQ(gHelpAsked[0].topic, static_cast<DWORD>(c.topic)) << c.control;
+    }
+    gHelpEngines = savedEngines;
+    std::snprintf(gHelpFile, sizeof gHelpFile, "%s", savedFile);
 }
 
 TEST_F(BrowsersTest, WithoutParametersThePhaseRowsTakeTheFirstRowsPlace) {

@@ -1,5 +1,6 @@
 // The character window style dialog, the character edit dialog and the
 // about box, from the resource script.
+#define OEMRESOURCE  // the system's check mark image
 #include <windows.h>
 #include <shellapi.h>
 
@@ -167,10 +168,15 @@ protected:
         else return false;
         return true;
     }
-    BOOL Message(UINT message, WPARAM wParam, LPARAM) override {
+    BOOL Message(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_DESTROY && icon_) {
             DestroyIcon(icon_);
             icon_ = nullptr;
+        }
+        if (message == WM_DRAWITEM && wParam == IDOK) {
+            DrawOkButton(*reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
         }
         if (message == WM_SETCURSOR && hand_) {
             int id = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
@@ -189,6 +195,48 @@ protected:
     }
 
 private:
+    // The OK button with the standard OK image: the system's check mark in
+    // green before its text.
+    static void DrawOkButton(const DRAWITEMSTRUCT &item) {
+        RECT r = item.rcItem;
+        const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+        DrawFrameControl(item.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+        if (pushed) OffsetRect(&r, 1, 1);
+        char text[16] = "";
+        GetWindowTextA(item.hwndItem, text, sizeof text);
+        SIZE extent = {};
+        GetTextExtentPoint32A(item.hDC, text, lstrlenA(text), &extent);
+        HBITMAP check = LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_CHECK));
+        BITMAP size = {};
+        if (check) GetObjectA(check, sizeof size, &size);
+        const int gap = check ? 4 : 0;
+        const int x = (r.left + r.right - size.bmWidth - gap - extent.cx) / 2;
+        if (check) {
+            // A one-bit image: its set pixels take the background colour, the
+            // others (the mark) the text colour.
+            HDC memory = CreateCompatibleDC(item.hDC);
+            HGDIOBJ old = SelectObject(memory, check);
+            const COLORREF textColour = SetTextColor(item.hDC, RGB(0, 128, 0));
+            const COLORREF backColour = SetBkColor(item.hDC, GetSysColor(COLOR_BTNFACE));
+            BitBlt(item.hDC, x, (r.top + r.bottom - size.bmHeight) / 2, size.bmWidth, size.bmHeight, memory, 0, 0,
+                   SRCCOPY);
+            SetTextColor(item.hDC, textColour);
+            SetBkColor(item.hDC, backColour);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            DeleteObject(check);
+        }
+        SetBkMode(item.hDC, TRANSPARENT);
+        SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+        RECT textRect = {x + size.bmWidth + gap, r.top, r.right, r.bottom};
+        DrawTextA(item.hDC, text, -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (item.itemState & ODS_FOCUS) {
+            RECT focus = item.rcItem;
+            InflateRect(&focus, -3, -3);
+            DrawFocusRect(item.hDC, &focus);
+        }
+    }
+
     HCURSOR hand_ = nullptr;
     HICON icon_ = nullptr;
 };

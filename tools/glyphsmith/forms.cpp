@@ -2,9 +2,27 @@
 
 #include <commctrl.h>
 
+#include <new>
+
 #include "glyph_editor.h"
 
 void (*gShowHint)(const char *hint) = nullptr;
+
+// --- Exceptions.
+
+const char *gApplicationTitle = "Glyphsmith";
+
+std::string ExceptionMessage(const std::exception *e) {
+    std::string text = "Unknown exception";
+    if (dynamic_cast<const std::bad_alloc *>(e)) text = "Out of memory";
+    else if (e) text = e->what();
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+void ShowExceptionBox(const std::exception *e) {
+    MessageBoxA(GetActiveWindow(), ExceptionMessage(e).c_str(), gApplicationTitle, MB_OK | MB_ICONSTOP);
+}
 
 // --- Menus.
 
@@ -127,7 +145,20 @@ MouseEvent MouseAt(WPARAM wParam, LPARAM lParam, bool doubleClick) {
 
 }  // namespace
 
+// A handler's exception is shown and ends only that message: an exception
+// can't pass through the system's frames back to the message loop.
 LRESULT CALLBACK Form::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return Dispatch(hwnd, message, wParam, lParam);
+    } catch (const std::exception &e) {
+        ShowExceptionBox(&e);
+    } catch (...) {
+        ShowExceptionBox(nullptr);
+    }
+    return 0;
+}
+
+LRESULT Form::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Form *form = FromHandle(hwnd);
     if (message == WM_NCCREATE) {
         const CREATESTRUCTA *cs = reinterpret_cast<CREATESTRUCTA *>(lParam);
@@ -142,10 +173,15 @@ LRESULT CALLBACK Form::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (!form) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        // Painted or not, the area is validated: a failing paint must not
+        // come back at once.
+        struct Paint {
+            HWND hwnd;
+            PAINTSTRUCT ps;
+            ~Paint() { EndPaint(hwnd, &ps); }
+        } paint{hwnd, {}};
+        HDC dc = BeginPaint(hwnd, &paint.ps);
         form->FormPaint(dc);
-        EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_SIZE: {
@@ -435,6 +471,17 @@ std::string Dialog::ItemText(int id) const {
 void Dialog::SetItemText(int id, const std::string &text) { SetDlgItemTextA(hwnd, id, text.c_str()); }
 
 INT_PTR CALLBACK Dialog::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return Dispatch(hwnd, message, wParam, lParam);
+    } catch (const std::exception &e) {
+        ShowExceptionBox(&e);
+    } catch (...) {
+        ShowExceptionBox(nullptr);
+    }
+    return FALSE;
+}
+
+INT_PTR Dialog::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Dialog *d = reinterpret_cast<Dialog *>(GetWindowLongPtrA(hwnd, DWLP_USER));
     if (message == WM_INITDIALOG) {
         d = reinterpret_cast<Dialog *>(lParam);

@@ -6,12 +6,24 @@
 #pragma once
 #include <windows.h>
 
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fontfile.h"
 #include "forms_rc.h"
+
+// --- Exceptions.
+
+// The title of the application's boxes.
+extern const char *gApplicationTitle;
+// The application's standard exception box: the exception's message ended
+// by a full stop, a stop icon, the application's title; null: an exception
+// that is not a std::exception. Window procedures and the message loop show
+// every exception that reaches them here, and the program goes on.
+std::string ExceptionMessage(const std::exception *e);
+void ShowExceptionBox(const std::exception *e);
 
 // --- Menus from tables.
 
@@ -80,6 +92,7 @@ public:
     // The window procedure of every form class: the object comes from the
     // creation parameters and is kept in GWLP_USERDATA.
     static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT Dispatch(HWND, UINT, WPARAM, LPARAM);
     static Form *FromHandle(HWND hwnd);
     // Registers a class with this procedure (CS_DBLCLKS, white background).
     static void RegisterFormClass(const char *name, HICON icon);
@@ -211,6 +224,7 @@ protected:
 
 private:
     static INT_PTR CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
+    static INT_PTR Dispatch(HWND, UINT, WPARAM, LPARAM);
     // The brush behind a label with a look, its colour set on dc; null for
     // other controls.
     HBRUSH LabelColours(HDC dc, HWND control) const;

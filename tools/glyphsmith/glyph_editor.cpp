@@ -214,30 +214,23 @@ std::vector<std::string> Words(const std::string &line) {
     }
 }
 
+// Whitespace-separated integers, read two at a time: the reading stops at
+// the first word that is not an integer and at a last number without its
+// partner. Only a point that would be stored must lie within the limit.
 bool ParseStrokeLine(const std::string &line, int number, Stroke &stroke, std::string &message) {
     std::vector<std::string> words = Words(line);
-    std::vector<int> values;
-    for (const std::string &w : words) {
-        int v;
-        if (!ParseInteger(w, v)) {
-            message = "Line " + std::to_string(number) + ": \"" + w + "\" is not a whole number";
-            return false;
-        }
-        if (v < -kCoordinateLimit || v > kCoordinateLimit) {
-            message = Format("Line %d: %d lies outside -%d..", number, v, kCoordinateLimit) +
-                      std::to_string(kCoordinateLimit);
-            return false;
-        }
-        values.push_back(v);
-    }
-    if (values.size() % 2) {
-        message = Format("Line %d: %d has no partner; points are pairs \"x y\"", number, values.back());
-        return false;
-    }
-    for (size_t i = 0; i < values.size(); i += 2) {
+    for (size_t i = 0; i + 1 < words.size(); i += 2) {
+        int xy[2];
+        if (!ParseInteger(words[i], xy[0]) || !ParseInteger(words[i + 1], xy[1])) break;
+        for (int v : xy)
+            if (v < -kCoordinateLimit || v > kCoordinateLimit) {
+                message = Format("Line %d: %d lies outside -%d..", number, v, kCoordinateLimit) +
+                          std::to_string(kCoordinateLimit);
+                return false;
+            }
         Spoint p;
-        p.x = static_cast<signed char>(values[i]);
-        p.y = static_cast<signed char>(values[i + 1]);
+        p.x = static_cast<signed char>(xy[0]);
+        p.y = static_cast<signed char>(xy[1]);
         stroke.points.push_back(p);
     }
     return true;
@@ -247,9 +240,11 @@ bool ParseStrokeLine(const std::string &line, int number, Stroke &stroke, std::s
 
 bool ParseCharText(const std::string &widthText, const std::string &strokesText, FChar &out,
                    std::string &message) {
+    // Text that is not one integer is width 0.
     int width = 0;
-    bool blankWidth = Words(widthText).empty();
-    if (!blankWidth && (!ParseInteger(widthText, width) || width < 0 || width > 255 || width == kStrokeMarker)) {
+    const std::vector<std::string> widthWords = Words(widthText);
+    if (widthWords.size() != 1 || !ParseInteger(widthWords[0], width)) width = 0;
+    if (width < 0 || width > 255 || width == kStrokeMarker) {
         message = "The width must be a whole number from 0 to 255, other than 128";
         return false;
     }

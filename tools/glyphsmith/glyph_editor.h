@@ -98,11 +98,14 @@ std::string EditDialogCaption(int code, const std::string &fontCaption);
 // --- Character text form: one line per stroke, "x1 y1 x2 y2 ...".
 // Lines are separated by CR LF, as the multi-line edit holds them.
 std::string StrokesToText(const FChar &ch);
-// Reads the width and strokes edits into a fresh character. Every number
-// must have its partner and lie within the coordinate limit, and the width
-// within 0..255 but not 128 (which the main program would take for a
-// marker); anything else gives the reason in message, returns false and
-// leaves out untouched. Blank lines give no stroke; an empty width is 0.
+// Reads the width and strokes edits into a fresh character. A width that is
+// not an integer is 0; each line is one stroke of the points read from it,
+// two integers at a time, up to the first word that is not an integer or a
+// last number without its partner; a line without a point gives no stroke.
+// Only values that can't be stored are refused: a point outside the
+// coordinate limit, a width outside 0..255 or 128 (which the main program
+// would take for a marker). Then message gives the reason, the result is
+// false and out is untouched.
 bool ParseCharText(const std::string &widthText, const std::string &strokesText, FChar &out,
                    std::string &message);
 

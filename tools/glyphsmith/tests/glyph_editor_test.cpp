@@ -173,16 +173,43 @@ TEST(GlyphTextForm, StrokesAsLinesAndBack) {
     EXPECT_EQ(Strokes(back), "1,2 3,4");
 }
 
-TEST(GlyphTextForm, BadTextsGiveAReasonAndKeepTheCharacter) {
+// What the text form accepts: a width that is not an integer is 0, a line
+// is read up to its first word that is not an integer and up to its last
+// pair.
+TEST(GlyphTextForm, TextsAreReadUpToWhatIsNotAPoint) {
+    struct Case {
+        const char *width, *strokes;
+        int readWidth;
+        const char *read;
+    } cases[] = {
+        {"5", "1 2 3", 5, "1,2"},
+        {"5", "0 0\r\nA 1 2", 5, "0,0"},  // a line that begins with a letter: no stroke
+        {"5", "0 0 1 2x", 5, "0,0"},
+        {"5", "1 2 x 3 4\r\n7", 5, "1,2"},
+        {"5", "0 0 200", 5, "0,0"},  // a last number without partner is not read, whatever it is
+        {"abc", "", 0, ""},
+        {"12abc", "3 4", 0, "3,4"},
+        {"1 2", "", 0, ""},
+        {" 255 ", "", 255, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " / " + c.strokes);
+        FChar back = Glyph(7, {{{1, 1}, {2, 2}}});
+        std::string message = "stale";
+        ASSERT_TRUE(ParseCharText(c.width, c.strokes, back, message));
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(back.GetWidth(), c.readWidth);
+        EXPECT_EQ(Strokes(back), c.read);
+    }
+}
+
+// Values that can't be stored give a reason and keep the character.
+TEST(GlyphTextForm, ValuesOutOfRangeGiveAReasonAndKeepTheCharacter) {
     struct Case {
         const char *width, *strokes, *message;
     } cases[] = {
-        {"5", "1 2 3", "Line 1: 3 has no partner; points are pairs \"x y\""},
-        {"5", "0 0\r\nA 1 2", "Line 2: \"A\" is not a whole number"},
-        {"5", "0 0 1 2x", "Line 1: \"2x\" is not a whole number"},
         {"5", "0 128", "Line 1: 128 lies outside -127..127"},
-        {"5", "-128 0", "Line 1: -128 lies outside -127..127"},
-        {"abc", "", "The width must be a whole number from 0 to 255, other than 128"},
+        {"5", "0 0\r\n-128 0", "Line 2: -128 lies outside -127..127"},
         {"128", "", "The width must be a whole number from 0 to 255, other than 128"},
         {"256", "", "The width must be a whole number from 0 to 255, other than 128"},
         {"-1", "", "The width must be a whole number from 0 to 255, other than 128"},

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -593,7 +595,7 @@ TEST_F(Glyphsmith, PickingAndDraggingAPoint) {
     EXPECT_EQ(CountPixels(ch, RGB(192, 192, 192)), 0);
 }
 
-TEST_F(Glyphsmith, TheTextFormIsEditedAndABadPairKeepsTheCharacter) {
+TEST_F(Glyphsmith, TheTextFormIsEditedAndAPointOutOfRangeKeepsTheCharacter) {
     Command(CM_FILE_NEW);
     FontChild *font = ActiveFont();
     font->Chars['A'] = Glyph(7, {{{0, 0}, {10, 0}}, {{5, 5}}});
@@ -607,7 +609,7 @@ TEST_F(Glyphsmith, TheTextFormIsEditedAndABadPairKeepsTheCharacter) {
             shownCaption = TextOf(dialog);
             shownWidth = TextOf(GetDlgItem(dialog, IDC_WIDTH));
             shownStrokes = TextOf(GetDlgItem(dialog, IDC_STROKES));
-            SetDlgItemTextA(dialog, IDC_STROKES, "1 2 3");
+            SetDlgItemTextA(dialog, IDC_STROKES, "1 2 3 200");
             boxText = w.RefusedOk(dialog);
             Watcher::Press(dialog, IDCANCEL);
         });
@@ -616,7 +618,7 @@ TEST_F(Glyphsmith, TheTextFormIsEditedAndABadPairKeepsTheCharacter) {
     EXPECT_EQ(shownCaption, "Edit char #65 = A from (No Name 1)");
     EXPECT_EQ(shownWidth, "7");
     EXPECT_EQ(shownStrokes, "0 0 10 0\r\n5 5");
-    EXPECT_EQ(boxText, "Line 1: 3 has no partner; points are pairs \"x y\"");
+    EXPECT_EQ(boxText, "Line 1: 200 lies outside -127..127");
     EXPECT_EQ(Strokes(font->Chars['A']), "0,0 10,0|5,5");
     EXPECT_FALSE(font->FontChanged);
 
@@ -626,6 +628,53 @@ TEST_F(Glyphsmith, TheTextFormIsEditedAndABadPairKeepsTheCharacter) {
     EXPECT_EQ(font->Chars['A'].GetWidth(), 12);
     EXPECT_EQ(Strokes(font->Chars['A']), "1,2 3,4|-5,6");
     EXPECT_TRUE(font->FontChanged);
+
+    // Letters in the width are width 0; an odd number and a line that
+    // begins with a letter are read as far as they hold points.
+    ModalScript loose({ModalStep(IDOK, {{IDC_WIDTH, "wide"}, {IDC_STROKES, "1 2 3\r\nA 1 2\r\n-5 6"}})});
+    Command(CM_FONT_EDIT_CHAR);
+    ASSERT_EQ(loose.Results().size(), 1u);
+    EXPECT_EQ(font->Chars['A'].GetWidth(), 0);
+    EXPECT_EQ(Strokes(font->Chars['A']), "1,2|-5,6");
+}
+
+// A form whose handler throws: the exception is shown in the standard box
+// and the window goes on taking messages.
+class ThrowingForm : public Form {
+public:
+    int commands = 0;
+    bool FormCommand(int id) override {
+        ++commands;
+        if (id == 1) throw std::bad_alloc();
+        if (id == 2) throw std::runtime_error("The stroke table is full");
+        if (id == 3) throw 3;
+        return true;
+    }
+};
+
+TEST(GlyphsmithExceptions, AnExceptionIsShownInTheStandardBoxAndTheProgramGoesOn) {
+    Form::RegisterFormClass("GS_ThrowingForm", nullptr);
+    ThrowingForm *form = new ThrowingForm;
+    HWND window = CreateWindowExA(0, "GS_ThrowingForm", "thrower", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), form);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int command;
+        const char *text;
+    } cases[] = {{1, "Out of memory."}, {2, "The stroke table is full."}, {3, "Unknown exception."}};
+    for (const Case &c : cases) {
+        ModalAnswerer box(IDOK);
+        SendMessageA(window, WM_COMMAND, c.command, 0);
+        const ModalCapture &seen = box.Result();
+        ASSERT_TRUE(seen.found) << c.text;
+        EXPECT_EQ(seen.caption, "Glyphsmith");
+        EXPECT_EQ(seen.text, c.text);
+    }
+    // Still there, still answering.
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, 4, 0), 0);
+    EXPECT_EQ(form->commands, 4);
+    DestroyWindow(window);
 }
 
 TEST_F(Glyphsmith, TheStyleDialogChecksRangesAndSetsDefaults) {
@@ -714,7 +763,9 @@ TEST_F(Glyphsmith, TheAboutBoxShowsItsLabelsOnARaisedPanelAndItsLinksAsLinks) {
                                  {IDC_ABOUT_BUGS},  {IDC_ABOUT_EMAIL},   {IDC_ABOUT_HOMEPAGE}};
     std::string caption, mailTip, homeTip;
     SIZE client = {}, icon = {};  // pixels
-    bool hasIcon = false, labelsOnPanel = true;
+    bool hasIcon = false, labelsOnPanel = true, okDrawn = false;
+    int okGreen = 0;  // pixels of the OK image's green on the button
+    std::string okText;
     COLORREF panelTop = 0, panelBottom = 0, panelLeft = 0, panelRight = 0;
     {
         Watcher w([&](Watcher &w) {
@@ -753,6 +804,12 @@ TEST_F(Glyphsmith, TheAboutBoxShowsItsLabelsOnARaisedPanelAndItsLinksAsLinks) {
                 for (int y = r.top; y < r.bottom; ++y)
                     for (int x = r.left; x < r.right; ++x) l.shownPixels += GetPixel(screen, x, y) == l.colour;
             }
+            HWND ok = GetDlgItem(dialog, IDOK);
+            okText = TextOf(ok);
+            okDrawn = (GetWindowLongA(ok, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
+            GetWindowRect(ok, &r);
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) okGreen += GetPixel(screen, x, y) == RGB(0, 128, 0);
             DeleteDC(memory);
             ReleaseDC(nullptr, screen);
             // The tooltips of the link labels, from the dialog's tooltip control.
@@ -807,6 +864,10 @@ TEST_F(Glyphsmith, TheAboutBoxShowsItsLabelsOnARaisedPanelAndItsLinksAsLinks) {
     }
     EXPECT_EQ(labels[0].text, "Glyphsmith");
     EXPECT_EQ(labels[1].text, "1.00");
+    // The OK button shows the standard OK image, a green check mark.
+    EXPECT_EQ(okText, "OK");
+    EXPECT_TRUE(okDrawn);
+    EXPECT_GT(okGreen, 5);
     EXPECT_EQ(mailTip, "Click to send me a message");
     EXPECT_EQ(homeTip, "Click to open my home page");
 }
