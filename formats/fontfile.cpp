@@ -7,16 +7,16 @@ const char StrokeFontFile::kHeader[kFontHeaderSize + 1] =
     "QVR 1.00 Font  (C) Quorvalestrandmoleck (2026)\n";
 static_assert(sizeof StrokeFontFile::kHeader == kFontHeaderSize + 1, "header line is 47 bytes");
 
-void Spoint::Draw(FontCanvas &canvas) const {
-    canvas.MoveTo(x, y);
-    canvas.LineTo(x, y);
+void Spoint::Draw(const FontPen &pen) const {
+    pen.moveTo(pen.context, x, y);
+    pen.lineTo(pen.context, x, y);
 }
 
-void Stroke::Draw(FontCanvas &canvas) const {
+void Stroke::Draw(const FontPen &pen) const {
     if (points.empty()) return;
-    canvas.MoveTo(points[0].x, points[0].y);
-    if (points.size() == 1) canvas.LineTo(points[0].x, points[0].y);
-    for (size_t i = 1; i < points.size(); ++i) canvas.LineTo(points[i].x, points[i].y);
+    pen.moveTo(pen.context, points[0].x, points[0].y);
+    if (points.size() == 1) pen.lineTo(pen.context, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) pen.lineTo(pen.context, points[i].x, points[i].y);
 }
 
 void FChar::Clear() {
@@ -24,8 +24,8 @@ void FChar::Clear() {
     strokes.clear();
 }
 
-void FChar::Draw(FontCanvas &canvas) const {
-    for (const Stroke &s : strokes) s.Draw(canvas);
+void FChar::Draw(const FontPen &pen) const {
+    for (const Stroke &s : strokes) s.Draw(pen);
 }
 
 namespace {

@@ -25,14 +25,12 @@ constexpr int kDesignMin = -20;
 constexpr int kDesignMax = 60;
 
 // Where characters are drawn: the editor maps font units to pixels and picks
-// the pen; the model only moves and draws lines.
-class FontCanvas {
-public:
-    virtual void MoveTo(int x, int y) = 0;
-    virtual void LineTo(int x, int y) = 0;
-
-protected:
-    ~FontCanvas() = default;
+// the pen; the model only moves and draws lines, through the hooks the editor
+// hands it, so that the format depends on no editor.
+struct FontPen {
+    void *context;
+    void (*moveTo)(void *context, int x, int y);
+    void (*lineTo)(void *context, int x, int y);
 };
 
 // One point in font units, y upwards.
@@ -41,14 +39,14 @@ struct Spoint {
     signed char y = 0;
 
     // The current-point mark: a line from the point to itself.
-    void Draw(FontCanvas &canvas) const;
+    void Draw(const FontPen &pen) const;
 };
 
 // A polyline; one point is a dot. May be empty in memory, never in a file.
 struct Stroke {
     std::vector<Spoint> points;
 
-    void Draw(FontCanvas &canvas) const;
+    void Draw(const FontPen &pen) const;
 };
 
 // One character: its advance width and its strokes in drawing order. Values:
@@ -64,7 +62,7 @@ public:
     // Empty as the writer sees it: width 0 and no strokes at all (a
     // character with only empty strokes still gets a record).
     bool IsEmpty() const { return width == 0 && strokes.empty(); }
-    void Draw(FontCanvas &canvas) const;
+    void Draw(const FontPen &pen) const;
 
 private:
     int width = 0;  // the file keeps its low 8 bits

@@ -258,21 +258,25 @@ TEST(StrokeFontFile, OpenFailuresLeaveTheFontAlone) {
 }
 
 // Records drawing calls as text.
-class RecordingCanvas : public FontCanvas {
-public:
+struct RecordingCanvas {
     std::string log;
-    void MoveTo(int x, int y) override { log += "M" + std::to_string(x) + "," + std::to_string(y) + " "; }
-    void LineTo(int x, int y) override { log += "L" + std::to_string(x) + "," + std::to_string(y) + " "; }
+    static void Move(void *c, int x, int y) {
+        static_cast<RecordingCanvas *>(c)->log += "M" + std::to_string(x) + "," + std::to_string(y) + " ";
+    }
+    static void Line(void *c, int x, int y) {
+        static_cast<RecordingCanvas *>(c)->log += "L" + std::to_string(x) + "," + std::to_string(y) + " ";
+    }
+    FontPen Pen() { return {this, Move, Line}; }
 };
 
 TEST(StrokeFontModel, DrawsStrokesInOrderAndDotsAsLinesToThemselves) {
     FChar c;
     c.strokes = {MakeStroke({{0, 0}, {10, 20}, {20, 0}}), Stroke(), MakeStroke({{5, -5}})};
     RecordingCanvas canvas;
-    c.Draw(canvas);
+    c.Draw(canvas.Pen());
     EXPECT_EQ(canvas.log, "M0,0 L10,20 L20,0 M5,-5 L5,-5 ");
     canvas.log.clear();
-    c.strokes[0].points[1].Draw(canvas);
+    c.strokes[0].points[1].Draw(canvas.Pen());
     EXPECT_EQ(canvas.log, "M10,20 L10,20 ");
 
     FChar copy = c;  // a deep copy: the clipboard's way

@@ -144,7 +144,7 @@ void FontChild::Paint(HDC dc) {
         // The design square -20..60 each way, y upwards, into the cell.
         canvas.MapIsotropic(kDesignMin, kDesignMax, kDesignMax - kDesignMin, kDesignMax - kDesignMin, r.left, r.top,
                             CellSize, -CellSize);
-        Chars[code].Draw(canvas);
+        Chars[code].Draw(canvas.Pen());
         canvas.ResetMapping();
     }
     DrawFrame(canvas, GetCellRect(CurrentChar), kRed);
@@ -335,14 +335,14 @@ void CharChild::Paint(HDC dc) {
     // Points and one-point strokes as small squares: visible at any zoom.
     canvas.dotRadius = 1;
     canvas.SetPen(kBlue);
-    editor.Char().Draw(canvas);
+    editor.Char().Draw(canvas.Pen());
     if (const Stroke *s = editor.CurrentStroke()) {
         canvas.SetPen(kGreen);
-        s->Draw(canvas);
+        s->Draw(canvas.Pen());
     }
     if (const Spoint *p = editor.CurrentPoint()) {
         canvas.SetPen(kRed);
-        p->Draw(canvas);
+        p->Draw(canvas.Pen());
     }
 }
 

@@ -329,6 +329,15 @@ void Canvas::ResetMapping() {
     SetViewportOrgEx(dc, 0, 0, nullptr);
 }
 
+namespace {
+
+void PenMove(void *canvas, int x, int y) { static_cast<Canvas *>(canvas)->MoveTo(x, y); }
+void PenLine(void *canvas, int x, int y) { static_cast<Canvas *>(canvas)->LineTo(x, y); }
+
+}  // namespace
+
+FontPen Canvas::Pen() { return {this, PenMove, PenLine}; }
+
 void Canvas::MoveTo(int x, int y) {
     at_ = {x, y};
     MoveToEx(dc, x, y, nullptr);

@@ -156,7 +156,7 @@ private:
 // --- Canvas: a device context seen through a mapping, as the font model
 // draws on it. A line to the point where the pen stands draws a dot, which
 // a line of zero length would not, so that points show at every zoom.
-class Canvas : public FontCanvas {
+class Canvas {
 public:
     explicit Canvas(HDC dc);
     ~Canvas();
@@ -170,8 +170,10 @@ public:
     void MapAnisotropic(int windowX, int windowY, int windowExtX, int windowExtY, int viewX, int viewY,
                         int viewExtX, int viewExtY);
     void ResetMapping();
-    void MoveTo(int x, int y) override;
-    void LineTo(int x, int y) override;
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    // The font model's pen on this canvas.
+    FontPen Pen();
 
 private:
     int saved_;
