@@ -372,7 +372,7 @@ void BeginPrinterDrawing(HDC dc, int left, int top, int width, int height) {
         g->cellLength = EpsMulDiv(g->cellLength, width, clientWidth);
         g->markLength = EpsMulDiv(g->markLength, width, clientWidth);
     }
-    SetViewportOrgEx(dc, left, top, nullptr);
+    SetViewportOrigin(dc, left, top);
     gDrawDc = FromHdc(dc);
     gPrinterDc = gDrawDc;
     SetClientExtent(width - 1, height - 1);
@@ -381,7 +381,7 @@ void BeginPrinterDrawing(HDC dc, int left, int top, int width, int height) {
 
 void EndPrinterDrawing(HDC dc, const GraphWindowState &saved) {
     ReleasePens();
-    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrigin(dc, 0, 0);
     std::memcpy(gCurrentGraph, &saved, sizeof saved);
     gPrinterDc = 0;
 }

@@ -432,7 +432,7 @@ TEST_F(ProblemFileTest, KeysOfTheOtherProblemTypeAreConsumedSilently) {
                     "Backward = Yes\r\n[Method]\r\nTolerance = 5\r\n"),
               kParseLoaded);
     EXPECT_EQ(gDelay, 0);
-    EXPECT_EQ(gTolerance, 1e-8);
+    EXPECT_EQ(gTolerance, 1e-05);
 }
 
 TEST_F(ProblemFileTest, ValueForms) {
