@@ -688,7 +688,10 @@ LRESULT GraphWindowCommand(int id) {
     case IDM_REFRESH_ALL: ForEachGraphWindow(RefreshIfGraph); break;
     case IDM_FULL_SCREEN: ToggleFullScreen(); break;
     case IDM_COPY_ELEMENT:
-        if (s && s->currentElement && AddGraphicsElement(1)) {
+        // Without a selected element the copy is a new element of the kind
+        // chosen last.
+        if (s && s->currentElement) gNewElementKind = s->currentElement->kind;
+        if (s && AddGraphicsElement(s->currentElement ? 1 : 0)) {
             SetMouseMode(gMouseMode);
             MarkChanged();
         }
