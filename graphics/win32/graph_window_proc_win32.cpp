@@ -95,6 +95,16 @@ void SetStatusPart(int part, const char *text) {
 
 void PlaceCaret(int32_t x, int32_t y) { SetCaretPos(x, y); }
 
+// Hiding is counted by the system: each hide is undone by one show.
+void SetActiveCaretVisible(int visible) {
+    HWND active = ActiveChild();
+    if (!active) return;
+    if (visible)
+        ShowCaret(active);
+    else
+        HideCaret(active);
+}
+
 void RefreshInitialValueRows(int columnX, int columnY) {
     if (gGraphWindowHooks.refreshInitialValueRows) gGraphWindowHooks.refreshInitialValueRows(columnX, columnY);
 }
@@ -105,6 +115,7 @@ void InstallCursorHost() {
     gCursorHost.placeCaret = PlaceCaret;
     gCursorHost.setStatusPart = SetStatusPart;
     gCursorHost.refreshInitialValueRows = RefreshInitialValueRows;
+    gCursorHost.setCaretVisible = SetActiveCaretVisible;
 }
 
 namespace {

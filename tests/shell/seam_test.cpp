@@ -106,6 +106,7 @@ const Field kElementClipboardFields[] = {
 };
 const Field kCursorHostFields[] = {
     FIELD(CursorHost, placeCaret), FIELD(CursorHost, setStatusPart), FIELD(CursorHost, refreshInitialValueRows),
+    FIELD(CursorHost, setCaretVisible),
 };
 const Field kMathLinkHostFields[] = {
     FIELD(MathLinkHost, loadLibrary), FIELD(MathLinkHost, findProc), FIELD(MathLinkHost, freeLibrary),
