@@ -73,4 +73,5 @@ void InstallWin32PlatformHost() {
     gPlatformHost.inputDialog = ShowInputValueDialog;
     gPlatformHost.allocateCode = AllocateRunnableCode;
     gPlatformHost.freeCode = FreeRunnableCode;
+    gPlatformHost.memoryExhausted = ShowMemoryExhausted;
 }

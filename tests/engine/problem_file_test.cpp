@@ -356,10 +356,12 @@ TEST_F(ProblemFileTest, NewerFileAsksAndNoLeavesTheProblemUntouched) {
     EXPECT_EQ(Build(), before);
     EXPECT_EQ(host.children.size(), 3u);
     EXPECT_EQ(host.begins, host.ends);
+    EXPECT_EQ(host.mouseModeResets, 0);  // the graph windows keep their mouse mode
 
     gRecorder.Reset();
     gRecorder.answers = {kIdYes};
     EXPECT_EQ(Parse(newer), kParseLoaded);
+    EXPECT_EQ(host.mouseModeResets, 1);  // a problem read starts in the first mode
     EXPECT_EQ(gProblemKind, kMap);
     EXPECT_EQ(gDimension, 1u);
 }
