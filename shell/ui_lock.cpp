@@ -1,6 +1,6 @@
 #include "ui_lock.h"
 
-#include "platform_win32.h"
+#include "platform.h"
 #include "settings.h"
 #include "solver_method.h"
 
