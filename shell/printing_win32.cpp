@@ -451,7 +451,11 @@ void PrintGraphVectors(HWND owner, bool replay, int32_t startColor, int32_t star
     if (replay && g->displayFirst) {
         SelectPrintedPen(startColor, startWidth < 0 ? 0 : startWidth);
         VectorWalk walk = {g, true};
+        // The window refuses to close while its list is walked.
+        const int replaying = gReplayInProgress;
+        gReplayInProgress = 1;
         WalkDisplayList(g, PrintVectorRecord, &walk);
+        gReplayInProgress = replaying;
         gCurrentGraph = g;
         if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr) surface->selectStockPen(gDrawDc);
         g->penWidth = -1;
