@@ -25,6 +25,7 @@
 #include "graph_pictures.h"
 #include "graph_pipeline.h"
 #include "graph_window_win32.h"
+#include "memory.h"
 #include "plotting.h"
 #include "printing_win32.h"
 #include "problem_settings.h"
@@ -354,6 +355,41 @@ TEST_F(Printing, RecordedPensPrintAtTheirWidthTimesTheBasicWidth) {
     ASSERT_GT(ink[0], 1000);
     // 12 printer pixels are two pixels of this rendering; the hairline one.
     EXPECT_GT(ink[1], ink[0] * 3 / 2) << ink[0] << " " << ink[1];
+}
+
+// A window that keeps its picture in an off-screen bitmap, printed as that
+// bitmap with "Include": the bitmap holds the attractor alone, and the axes
+// come from the full redraw over it (an element alone would not bring them).
+TEST_F(Printing, ABitmapPrintedWithIncludeGetsTheAxesOfTheFullRedraw) {
+    GraphWindowState *g = GraphStateOf(graph);
+    SetBackingBitmapMode(g, 1);
+    gCurrentGraph = g;
+    StartSolving();  // into the bitmap
+    Drain(100);
+    SetNonEmptyStringCopy(g->axesLocation, "-1E10 25 1E10 25");
+    gCurrentGraph = g;
+    gElementCursorX = 0;
+    gElementCursorY = 45;
+    ASSERT_TRUE(AddGraphicsElement(0));  // a segment of length 0 near the top
+    const int left = 1000, top = 1200, width = 2400, height = 2400;
+    Settings(2, left, top, width, height);
+    g->print.includeElements = 1;
+    {
+        ModalScript answer({ModalStep(IDOK)});
+        PrintGraphWindow(gFrameWindow, graph);
+        ASSERT_EQ(answer.Results().size(), 1u);
+    }
+    const Image page = Render(kPortFile, 60, false);
+    ASSERT_GT(page.width, 0);
+    // Where the attractor never reaches, at x = -23 and 23 on the line z = 25.
+    const int row = PageY(top + (height - 1) / 2);
+    for (double x : {-23.0, 23.0}) {
+        const int column = PageX(left + static_cast<int>((x + 25) / 50 * (width - 1)));
+        bool ink = false;
+        for (int y = row - 2; y <= row + 2; ++y) ink = ink || page.Ink(column, y);
+        EXPECT_TRUE(ink) << x;
+    }
+    SetBackingBitmapMode(g, 0);
 }
 
 // A device that scales by a power of two takes the clip rectangle in its
