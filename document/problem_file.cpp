@@ -1157,6 +1157,7 @@ int ParseProblemText() {
     }
     gLoadingProblem = 1;
     if (h) HostBeginProblemText();
+    HostResetMouseMode();
     ResetSolverMethod(0);
     FreeProblemArrays();
 

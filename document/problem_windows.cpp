@@ -17,6 +17,10 @@ void HostEndProblemText() {
     if (gProblemWindowHost.endProblemText) gProblemWindowHost.endProblemText();
 }
 
+void HostResetMouseMode() {
+    if (gProblemWindowHost.resetMouseMode) gProblemWindowHost.resetMouseMode();
+}
+
 const char *HostCodeLibraryKey(int index) {
     return gProblemWindowHost.codeLibraryKey ? gProblemWindowHost.codeLibraryKey(index) : nullptr;
 }

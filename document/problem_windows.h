@@ -53,6 +53,9 @@ struct ProblemWindowHost {
     // toolbars and frame refresh. Null: nothing.
     void (*beginProblemText)();
     void (*endProblemText)();
+    // A problem is being read: graph windows go back to the first mouse
+    // mode (its menu and toolbar checks with it). Null: nothing.
+    void (*resetMouseMode)();
     // Code libraries (settings section "Code libraries"): the key of
     // library index (1..), null when there is none. Null: no libraries.
     const char *(*codeLibraryKey)(int index);
@@ -72,6 +75,7 @@ extern ProblemWindowHost gProblemWindowHost;
 void HostGraphSectionRead(WindowId w);
 void HostBeginProblemText();
 void HostEndProblemText();
+void HostResetMouseMode();
 const char *HostCodeLibraryKey(int index);
 void HostSelectCodeLibrary(int index);
 const char *HostLibraryParamName(int i);

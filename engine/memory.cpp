@@ -5,6 +5,7 @@
 #include "escapes.h"
 #include "heap.h"
 #include "messages.h"
+#include "platform.h"
 #include "solver_method.h"
 #include "string_ids.h"
 
@@ -13,7 +14,13 @@ int gOutOfMemory;
 void ReportOutOfMemory() {
     ResetSolverMethod(0);
     gOutOfMemory = 1;
-    ShowErrorBox(IDS_NOT_ENOUGH_MEMORY);
+    // The ordinary box needs memory of its own. When even it cannot be made,
+    // the plain system-modal box still shows, and the trajectory, whose
+    // storage is gone, can no longer be continued.
+    if (!ShowErrorBoxAnswer(IDS_NOT_ENOUGH_MEMORY)) {
+        ResetSolverMethod(1);
+        PlatformMemoryExhausted();
+    }
 }
 
 void *AllocZeroed(size_t bytes) {

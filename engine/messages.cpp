@@ -69,10 +69,14 @@ int AskYesNoCancel(int id) {
     return ShowById(id, text, IDS_PROGRAM_CAPTION, kMbYesNoCancel | kMbIconQuestion);
 }
 
-int ShowErrorBox(int id) {
+int ShowErrorBoxAnswer(int id) {
     char text[kMessageBufferSize];
     std::snprintf(text, sizeof text, "\n\n%s", LoadTextResource(id));
-    ShowById(id, text, IDS_ERROR_CAPTION, kMbOkCancel | kMbIconError);
+    return ShowById(id, text, IDS_ERROR_CAPTION, kMbOkCancel | kMbIconError);
+}
+
+int ShowErrorBox(int id) {
+    ShowErrorBoxAnswer(id);
     return 0;
 }
 

@@ -20,6 +20,8 @@ int ShowMessageBox(const char *text, const char *caption, unsigned style);
 int AskOkCancel(int id);                    // 1 for OK
 int AskYesNoCancel(int id);                 // kIdYes, kIdNo or kIdCancel
 int ShowErrorBox(int id);                   // 0
+// As ShowErrorBox, but the button pressed: 0 when no box could be shown.
+int ShowErrorBoxAnswer(int id);
 void ShowErrorBoxWithNumber(int id, int n); // id's text formatted with n
 int ShowWarningBoxWithNumber(int id, int n);
 int AskPercent(int id, double x);           // id's text with x * 0.01; 1 for Yes

@@ -14,6 +14,8 @@ void PlatformSetChoiceState(RunChoice choice, bool enabled) {
     if (gPlatformHost.setChoiceState) gPlatformHost.setChoiceState(choice, enabled);
 }
 
+int PlatformMemoryExhausted() { return gPlatformHost.memoryExhausted ? gPlatformHost.memoryExhausted() : 0; }
+
 int PlatformLoadString(int id, char *buffer, int size) {
     if (gPlatformHost.loadString) return gPlatformHost.loadString(id, buffer, size);
     if (size > 0) buffer[0] = 0;

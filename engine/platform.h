@@ -105,6 +105,11 @@ int PlatformInputDialog(const char *prompt, double *value);
 void *PlatformAllocateCode(const void *bytes, unsigned size);
 void PlatformFreeCode(void *code, unsigned size);
 
+// The plain system-modal "Memory exhausted" box, without hook or Help: the
+// one that still shows when memory is too short for any other. Returns the
+// button (0 with no entry).
+int PlatformMemoryExhausted();
+
 // The services, one entry for each function above, which calls it.
 struct PlatformHost {
     int (*messageBox)(const char *text, const char *caption, unsigned style, int helpId);
@@ -116,6 +121,7 @@ struct PlatformHost {
     int (*inputDialog)(const char *prompt, double *value);
     void *(*allocateCode)(const void *bytes, unsigned size);
     void (*freeCode)(void *code, unsigned size);
+    int (*memoryExhausted)();
 };
 
 extern PlatformHost gPlatformHost;

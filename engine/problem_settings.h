@@ -55,8 +55,8 @@ template <> struct ProblemValueType<kValueUnsigned> { typedef unsigned Type; };
     X(AutoStart, gAutoStart, kValueFlag, 0, 0)                                             \
     X(RunPriority, gRunPriority, kValueChoice, 3, 7)  /* idle 0 .. time critical 6 */      \
     X(PreferredProcessor, gPreferredProcessor, kValueInteger, 0, 0) /* 0: none */          \
-    X(Tolerance, gTolerance, kValueDouble, 1e-8, 0)                                        \
-    X(InitialStep, gInitialStep, kValueDouble, 0.01, 0)                                    \
+    X(Tolerance, gTolerance, kValueDouble, 1e-5, 0)                                        \
+    X(InitialStep, gInitialStep, kValueDouble, 0.1, 0)                                     \
     X(MaxStep, gMaxStep, kValueDouble, 1, 0)                                               \
     /* 0 built-in, k: the k-th code library; the file names the library. */               \
     X(CodeLibraryIndex, gCodeLibraryIndex, kValueInteger, 0, 0)                            \

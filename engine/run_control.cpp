@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "builtin_math.h"
+#include "run_host.h"
 #include "run_state.h"
 
 int gForward = 1;
@@ -20,6 +21,10 @@ unsigned TickCount() {
     const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     return static_cast<unsigned>(static_cast<uint64_t>(ms));
 }
+
+// The host's clock when it has one: the run's start stamps and TIME's "now"
+// must come from the same clock, or their difference is meaningless.
+unsigned RunTickCount() { return gRunHost.tickCount ? gRunHost.tickCount() : TickCount(); }
 
 double STOP(double a, double b) {
     if (a != 0) gRunState.stopRequested = 1;
@@ -55,5 +60,5 @@ double BACKWARD() { return gForward ? 0 : 1; }
 
 double TIME(double x) {
     const unsigned since = x > 0 ? gRunStartTick : x < 0 ? gProgramStartTick : gTrajectoryStartTick;
-    return static_cast<double>(TickCount() - since);
+    return static_cast<double>(RunTickCount() - since);
 }

@@ -12,9 +12,10 @@
 //     calls the engine's pause.
 //   - gStartPauseHook: the engine's StartPause(milliseconds); null before
 //     the engine installs it, and PAUSE then does not wait.
-//   - gRunStartTick, gTrajectoryStartTick: TickCount() at the start of the
-//     run and of the current trajectory. gProgramStartTick is taken when the
-//     program starts.
+//   - gRunStartTick, gTrajectoryStartTick: RunTickCount() at the start of
+//     the run and of the current trajectory. gProgramStartTick is taken when
+//     the program starts, from the same clock (the program sets it again once
+//     its host clock is installed).
 //   - gLastOutputTime: the time of the last point handed out (LASTT).
 #pragma once
 
@@ -30,6 +31,8 @@ extern double gLastOutputTime;
 // Milliseconds of a monotonic clock, wrapping in 32 bits; differences of
 // two readings are the elapsed time (unsigned arithmetic).
 unsigned TickCount();
+// The clock of runs and of TIME: the run host's tickCount, else TickCount().
+unsigned RunTickCount();
 
 // These return their second argument b.
 double STOP(double a, double b);      // a != 0: end the whole run

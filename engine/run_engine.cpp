@@ -85,7 +85,7 @@ int Dimension() { return static_cast<int>(gDimension); }
 
 bool IsMap() { return gProblemKind == kMap; }
 
-unsigned Now() { return gRunHost.tickCount ? gRunHost.tickCount() : TickCount(); }
+unsigned Now() { return RunTickCount(); }
 
 void CopyVector(double *to, const double *from) {
     if (to != from) std::memmove(to, from, sizeof(double) * Dimension());

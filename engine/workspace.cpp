@@ -21,6 +21,7 @@ unsigned gPcodeLength = 10000;
 
 ColumnEntry *gColumnTable;
 int gColumnCount;
+int gColumnTableSize;
 ParameterEntry *gParameters;
 int gParameterCount;
 
@@ -155,6 +156,7 @@ int AllocColumnTable() {
     gTextArrayCount = gBoundaryTexts ? n : 0;
     if (gColumnTable) FillFixedColumns();
     else gColumnCount = 0;
+    gColumnTableSize = gColumnCount;
     if (!gParameters) gParameterCount = 0;
     SetStatusLineDefaults();
     AllocValueStack();
@@ -165,7 +167,7 @@ void FreeProblemArrays() {
     if (gParameters)
         for (int i = gParameterCount - 1; i >= 0; --i) FreeAndNull(gParameters[i].name);
     if (gColumnTable)
-        for (int i = gColumnCount - 1; i >= 0; --i) FreeAndNull(gColumnTable[i].name);
+        for (int i = gColumnTableSize - 1; i >= 0; --i) FreeAndNull(gColumnTable[i].name);
     // The arrays were allocated for the dimension of their time, which may
     // differ from the one just chosen.
     FreeTextArray(gEquationTexts, gTextArrayCount);
@@ -187,6 +189,7 @@ void FreeProblemArrays() {
     FreeAndNull(gStatusFormat);
     FreeAndNull(gDiscontinuities);
     gColumnCount = 0;
+    gColumnTableSize = 0;
     gParameterCount = 0;
 }
 

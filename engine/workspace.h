@@ -50,7 +50,11 @@ enum ColumnIndex {
 };
 
 extern ColumnEntry *gColumnTable;  // 2n + 9 entries
+// The names the compiler binds: the column table's, but the 16 element
+// names while graphics elements compile and draw.
 extern int gColumnCount;
+// Entries of gColumnTable itself (2n + 9, 0 when there is none).
+extern int gColumnTableSize;
 extern ParameterEntry *gParameters;
 extern int gParameterCount;
 

@@ -251,7 +251,7 @@ HMETAFILE CaptureGraphMetafile(HWND window) {
         return nullptr;
     }
     SIZE size = ClientSize(window);
-    SetWindowExtEx(dc, size.cx, size.cy, nullptr);
+    SetWindowExtent(dc, size.cx, size.cy);
     const int32_t plotter = state->plotterOutput;
     state->plotterOutput = 0;
     GraphWindowState *savedGraph = gCurrentGraph;
@@ -398,7 +398,7 @@ static int PasteMetafile(HWND window, HDC dc) {
         int s = SaveDC(target);
         if (size.cx && size.cy) {
             SetMapMode(target, MM_ANISOTROPIC);
-            SetViewportExtEx(target, size.cx, size.cy, nullptr);
+            SetViewportExtent(target, size.cx, size.cy);
         } else {
             SetMapMode(target, picture->mm);
         }

@@ -94,6 +94,16 @@ void SetStatusPart(int part, const char *text) {
 
 void PlaceCaret(int32_t x, int32_t y) { SetCaretPos(x, y); }
 
+// Hiding is counted by the system: each hide is undone by one show.
+void SetActiveCaretVisible(int visible) {
+    HWND active = ActiveChild();
+    if (!active) return;
+    if (visible)
+        ShowCaret(active);
+    else
+        HideCaret(active);
+}
+
 void RefreshInitialValueRows(int columnX, int columnY) {
     if (gGraphWindowHooks.refreshInitialValueRows) gGraphWindowHooks.refreshInitialValueRows(columnX, columnY);
 }
@@ -104,6 +114,7 @@ void InstallCursorHost() {
     gCursorHost.placeCaret = PlaceCaret;
     gCursorHost.setStatusPart = SetStatusPart;
     gCursorHost.refreshInitialValueRows = RefreshInitialValueRows;
+    gCursorHost.setCaretVisible = SetActiveCaretVisible;
 }
 
 namespace {
@@ -687,7 +698,10 @@ LRESULT GraphWindowCommand(int id) {
     case IDM_REFRESH_ALL: ForEachGraphWindow(RefreshIfGraph); break;
     case IDM_FULL_SCREEN: ToggleFullScreen(); break;
     case IDM_COPY_ELEMENT:
-        if (s && s->currentElement && AddGraphicsElement(1)) {
+        // Without a selected element the copy is a new element of the kind
+        // chosen last.
+        if (s && s->currentElement) gNewElementKind = s->currentElement->kind;
+        if (s && AddGraphicsElement(s->currentElement ? 1 : 0)) {
             SetMouseMode(gMouseMode);
             MarkChanged();
         }

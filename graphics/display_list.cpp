@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graph_pipeline.h"
+#include "plotter_output.h"
 #include "settings.h"
 
 DisplayReplayHooks gDisplayReplayHooks;
@@ -68,6 +69,8 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
         g->penWidth = r.width;
         if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
             surface->selectSolidPen(gDrawDc, r.color, r.width);
+        // A plotter redrawn from the list dashes as the pen's width says.
+        PlotterSetLineType(r.width < 0 ? -r.width : r.width);
         break;
     }
     const int escape = gDisplayReplayHooks.pumpCheckEscape ? gDisplayReplayHooks.pumpCheckEscape() : 0;

@@ -432,6 +432,22 @@ void DrawEllipse(GraphicsElement *e) {
     }
 }
 
+// The active child's caret is out of the way while an element draws; a
+// fault that ends the drawing early leaves it to the pass to show it again.
+bool gCaretHidden;
+
+void HideActiveCaret() {
+    if (gCaretHidden || !gCursorHost.setCaretVisible) return;
+    gCaretHidden = true;
+    gCursorHost.setCaretVisible(0);
+}
+
+void ShowActiveCaret() {
+    if (!gCaretHidden) return;
+    gCaretHidden = false;
+    if (gCursorHost.setCaretVisible) gCursorHost.setCaretVisible(1);
+}
+
 }  // namespace
 
 void DrawGraphicsElement(int32_t colour) {
@@ -439,6 +455,7 @@ void DrawGraphicsElement(int32_t colour) {
     if (!e) return;
     GraphWindowState *g = gCurrentGraph;
     if (!g) return;
+    HideActiveCaret();
     const int32_t width = e->line < 0 ? -e->line : e->line;
     SetPen(colour, width);
     const bool lineType = RecordsPlotter() && e->line != 0;
@@ -508,6 +525,7 @@ void DrawGraphicsElement(int32_t colour) {
     default: break;
     }
     if (lineType) PlotterSetLineType(-1);
+    ShowActiveCaret();
 }
 
 // ---- Axes and tables
@@ -692,8 +710,10 @@ TableLines BeginTable() {
     return t;
 }
 
+// The problem's own table: while elements draw, the compiler's count is that
+// of the element names.
 const char *ColumnName(int i) {
-    return gColumnTable && i < gColumnCount && gColumnTable[i].name ? gColumnTable[i].name : "";
+    return gColumnTable && i < gColumnTableSize && gColumnTable[i].name ? gColumnTable[i].name : "";
 }
 
 bool Same(const char *token, const char *name) { return name && *name && std::strcmp(token, name) == 0; }
@@ -847,6 +867,7 @@ void GuardedPass(void (*work)(void *), int compileIndex, int erase) {
         Pass pass{nullptr, erase};
         (gGraphicsHost.elementFaultGuard ? gGraphicsHost.elementFaultGuard : DefaultFaultGuard)(work, &pass);
     }
+    ShowActiveCaret();
     CloseDataFile();
     CompileGraphicsElements(compileIndex, 0);
     ReleasePens();

@@ -39,6 +39,9 @@ struct CursorHost {
     void (*placeCaret)(int32_t x, int32_t y);       // top-left of the caret bitmap
     void (*setStatusPart)(int part, const char *text);  // parts 1 and 2 of the status bar
     void (*refreshInitialValueRows)(int columnX, int columnY);
+    // Hides (0) or shows again (1) the caret of the active child, so that
+    // drawing does not paint over it; each hide is followed by one show.
+    void (*setCaretVisible)(int visible);
 };
 extern CursorHost gCursorHost;
 

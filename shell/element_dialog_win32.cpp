@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "builtin_math.h"  // gColorPalette
 #include "described_dialog_win32.h"
 #include "element_dialog_logic.h"
 #include "file_dialogs.h"
@@ -42,8 +43,11 @@ int AskDataFileName(std::string *name) {
     return 1;
 }
 
+// The chooser offers the program's 16-colour palette as its custom colours;
+// what the user changes among them inside the chooser is not kept.
 int ChooseElementColor(int32_t *color) {
-    static COLORREF custom[16];
+    COLORREF custom[16];
+    for (int i = 0; i < 16; ++i) custom[i] = static_cast<COLORREF>(gColorPalette[i]);
     CHOOSECOLORA choose = {};
     choose.lStructSize = sizeof choose;
     choose.hwndOwner = gDialogWindow;

@@ -5,6 +5,7 @@
 #include "msgbox_win32.h"
 #include "platform.h"
 #include "run_host.h"
+#include "ui_lock.h"
 
 namespace {
 
@@ -14,9 +15,17 @@ int MessageBoxOnScreen(const char *text, const char *caption, unsigned style, in
     return ShowWin32MessageBox(text, caption, style, helpId);
 }
 
+// Keys pressed while a paste or a save of points drains the queue still
+// reach the frame's commands, as from the main loop.
 void PumpWaitingMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Left for the main loop, which would otherwise never end.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (TakenByAccelerators(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -64,4 +73,5 @@ void InstallWin32PlatformHost() {
     gPlatformHost.inputDialog = ShowInputValueDialog;
     gPlatformHost.allocateCode = AllocateRunnableCode;
     gPlatformHost.freeCode = FreeRunnableCode;
+    gPlatformHost.memoryExhausted = ShowMemoryExhausted;
 }

@@ -31,6 +31,7 @@
 #include "settings.h"
 #include "settings_files.h"
 #include "string_ids.h"
+#include "text_window_output.h"
 #include "window_helpers.h"
 
 PrintSettings gPrintSettings;
@@ -259,7 +260,7 @@ HDC OpenPrinterDC() {
 
 namespace {
 
-INT_PTR CALLBACK PrintingDlgProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK PrintingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         CenterDialogInFrame(dialog);
@@ -267,6 +268,13 @@ INT_PTR CALLBACK PrintingDlgProc(HWND dialog, UINT message, WPARAM, LPARAM lPara
         EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_GRAYED);
         return TRUE;
     }
+    case WM_HELP:
+        OnDialogHelp(dialog, reinterpret_cast<HELPINFO *>(lParam));
+        return TRUE;
+    case WM_CONTEXTMENU:
+        OnDialogContextMenu(dialog, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+                            reinterpret_cast<HWND>(wParam));
+        return TRUE;
     case WM_COMMAND:
         gPrintAbort = 1;
         if (gFrameWindow) EnableWindow(gFrameWindow, TRUE);
@@ -301,6 +309,7 @@ void ClosePrintingDialog(HWND owner) {
 
 BOOL CALLBACK PrintAbortProc(HDC, int) {
     GraphWindowState *graph = gCurrentGraph;
+    TextWindowState *text = gCurrentText;
     MSG msg;
     while (!gPrintAbort && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         const bool own = gPrintingDialog && (msg.hwnd == gPrintingDialog || IsChild(gPrintingDialog, msg.hwnd));
@@ -312,6 +321,7 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
         DispatchMessageA(&msg);
     }
     gCurrentGraph = graph;
+    gCurrentText = text;
     return !gPrintAbort;
 }
 
@@ -350,8 +360,9 @@ void BuildAvailableModes() {
     if (!available) gPrintSettings.mode = 0;
 }
 
-int gVectorLine;
-int PumpPrintAbort() { return !PrintAbortProc(gPrinter, 0); }
+// "Basic width" of the vector print in progress: every recorded pen width
+// is multiplied by it.
+int gVectorLine = 1;
 
 // The state of the current graph turned into a drawing onto the printer at
 // (left, top) with the given size; the caller restores it.
@@ -372,7 +383,7 @@ void BeginPrinterDrawing(HDC dc, int left, int top, int width, int height) {
         g->cellLength = EpsMulDiv(g->cellLength, width, clientWidth);
         g->markLength = EpsMulDiv(g->markLength, width, clientWidth);
     }
-    SetViewportOrgEx(dc, left, top, nullptr);
+    SetViewportOrigin(dc, left, top);
     gDrawDc = FromHdc(dc);
     gPrinterDc = gDrawDc;
     SetClientExtent(width - 1, height - 1);
@@ -381,27 +392,74 @@ void BeginPrinterDrawing(HDC dc, int left, int top, int width, int height) {
 
 void EndPrinterDrawing(HDC dc, const GraphWindowState &saved) {
     ReleasePens();
-    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrigin(dc, 0, 0);
     std::memcpy(gCurrentGraph, &saved, sizeof saved);
     gPrinterDc = 0;
 }
 
-// The window's display list onto the printer; with the full redraw when
-// elements are included.
-void PrintGraphVectors(HWND owner, bool replay) {
+// A recorded pen on paper: its width times "Basic width", and a hairline
+// recorded at width 0 prints as one basic width, so that curves drawn thin
+// on the screen keep their weight against the axes.
+void SelectPrintedPen(int32_t color, int32_t width) {
+    const int32_t printed = width > 0 ? width * gVectorLine : gVectorLine;
+    if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
+        surface->selectSolidPen(gDrawDc, color, printed);
+    gCurrentGraph->penColor = color;
+    gCurrentGraph->penWidth = width;
+    PlotterSetLineType(width < 0 ? -width : width);
+}
+
+struct VectorWalk {
+    GraphWindowState *g;
+    bool noPointYet;
+};
+
+int PrintVectorRecord(const DisplayRecord &r, void *context) {
+    VectorWalk *walk = static_cast<VectorWalk *>(context);
+    switch (r.opcode) {
+    case kDisplayPoint:
+        PlotPoint(r.x, r.y);
+        walk->noPointYet = false;
+        break;
+    case kDisplayLine:
+        // The ring may have dropped the point this line started from.
+        if (walk->noPointYet)
+            PlotPoint(r.x, r.y);
+        else
+            PlotLineTo(r.x, r.y);
+        walk->noPointYet = false;
+        break;
+    case kDisplayPen:
+        SelectPrintedPen(r.color, r.width);
+        break;
+    }
+    const int stop = !PrintAbortProc(gPrinter, 0);
+    // Whatever the dispatched messages made current, the walk goes on here.
+    gCurrentGraph = walk->g;
+    return stop;
+}
+
+// The window's display list onto the printer, from the pen the window had
+// before printing; with the full redraw when elements are included.
+void PrintGraphVectors(HWND owner, bool replay, int32_t startColor, int32_t startWidth) {
     if (!OpenPrintingDialog(owner, gDocumentTitle)) {
         ShowErrorBox(IDS_CANNOT_PRINT);
         return;
     }
     GraphWindowState *g = gCurrentGraph;
-    const DisplayReplayHooks hooks = gDisplayReplayHooks;
-    gDisplayReplayHooks.pumpCheckEscape = PumpPrintAbort;
-    gVectorLine = gPrintSettings.basicWidth;
+    gVectorLine = gPrintSettings.basicWidth > 0 ? gPrintSettings.basicWidth : 1;
     if (replay && g->displayFirst) {
-        SetPen(g->penColor, g->penWidth < 0 ? 0 : g->penWidth);
-        ReplayDisplayList();
+        SelectPrintedPen(startColor, startWidth < 0 ? 0 : startWidth);
+        VectorWalk walk = {g, true};
+        // The window refuses to close while its list is walked.
+        const int replaying = gReplayInProgress;
+        gReplayInProgress = 1;
+        WalkDisplayList(g, PrintVectorRecord, &walk);
+        gReplayInProgress = replaying;
+        gCurrentGraph = g;
+        if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr) surface->selectStockPen(gDrawDc);
+        g->penWidth = -1;
     }
-    gDisplayReplayHooks = hooks;
     if (gPrintSettings.includeElements && !gPrintAbort) RedrawGraphWindow(nullptr);
 }
 
@@ -425,16 +483,20 @@ void PrintDibBitmap(HWND owner, HDC dc, HGLOBAL dib, int factor) {
     const int width = factor ? factor * bw : p.printWidth, height = factor ? factor * bh : p.printHeight;
     HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     OpenPrintingDialog(owner, gDocumentTitle);
-    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    if (StretchDIBits(dc, p.leftMargin, p.topMargin, width, height, 0, 0, bw, bh, PackedDibBits(info), info,
-                      DIB_RGB_COLORS, p.invert ? NOTSRCCOPY : SRCCOPY) == static_cast<int>(GDI_ERROR)) {
+    const int oldMode = SetStretchBltMode(dc, WHITEONBLACK);
+    const int lines = StretchDIBits(dc, p.leftMargin, p.topMargin, width, height, 0, 0, bw, bh, PackedDibBits(info),
+                                    info, DIB_RGB_COLORS, p.invert ? NOTSRCCOPY : SRCCOPY);
+    // No line copied is a failure as much as the error value.
+    if (lines == 0 || lines == static_cast<int>(GDI_ERROR)) {
         ShowErrorBox(IDS_CANNOT_PRINT);
     } else if (p.includeElements && gCurrentGraph->elements) {
         GraphWindowState saved;
         std::memcpy(&saved, gCurrentGraph, sizeof saved);
         const DcHandle savedDc = gDrawDc;
         BeginPrinterDrawing(dc, p.leftMargin, p.topMargin, width, height);
-        DrawAllGraphicsElements();
+        // The captured picture has no overlays: axes, field or histogram
+        // and the elements are all drawn over it at its scale.
+        RedrawGraphWindow(nullptr);
         EndPrinterDrawing(dc, saved);
         gDrawDc = savedDc;
     }
@@ -532,7 +594,7 @@ void PrintGraphWindow(HWND owner, HWND graph) {
                     std::memcpy(&saved, g, sizeof saved);
                     const DcHandle savedDc = gDrawDc;
                     BeginPrinterDrawing(dc, p.leftMargin, p.topMargin, p.printWidth, p.printHeight);
-                    PrintGraphVectors(owner, p.mode == 1);
+                    PrintGraphVectors(owner, p.mode == 1, saved.penColor, saved.penWidth);
                     EndPrinterDrawing(dc, saved);
                     gDrawDc = savedDc;
                 }
@@ -721,6 +783,21 @@ void WriteEpsFile(HWND owner, HWND graph) {
     if (p.postProcess && RunPostProcessor(owner) && p.postDelete) DeleteFileA(path);
 }
 
+std::string PostProgramCommand(const char *program) {
+    std::string command = program;
+    while (!command.empty() && command.back() == ' ') command.pop_back();
+    // A setting that already quotes its program, or that holds no blank, is
+    // taken as written; one that holds blanks is a path with blanks only
+    // when it names a program that exists, else it carries arguments.
+    if (command.empty() || command[0] == '"' || command.find(' ') == std::string::npos) return command;
+    const auto exists = [](const std::string &path) {
+        const DWORD a = GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    if (exists(command) || exists(command + ".exe")) return "\"" + command + "\"";
+    return command;
+}
+
 bool RunPostProcessor(HWND owner) {
     const PrintSettings &p = gPrintSettings;
     char parameters[2080];
@@ -728,8 +805,7 @@ bool RunPostProcessor(HWND owner) {
         ShowErrorBox(IDS_POST_COMMAND_TOO_LONG);
         return false;
     }
-    // The program's path may hold blanks.
-    std::string command = std::string("\"") + Str(p.postProgram) + "\"";
+    std::string command = PostProgramCommand(Str(p.postProgram));
     if (parameters[0]) command += std::string(" ") + parameters;
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "graph_state.h"
 
 // The working set, loaded from the current graph window before each print.
@@ -51,6 +53,10 @@ void WriteEpsFile(HWND owner, HWND graph);
 // Starts the post program on the EPS file and waits for it; true when it
 // ran and ended with code 0.
 bool RunPostProcessor(HWND owner);
+// The command line's start for the "Post program" setting: a path with
+// blanks is quoted; a setting already quoted, or one that holds the
+// program and arguments of its own, is kept as written.
+std::string PostProgramCommand(const char *program);
 
 BOOL CALLBACK PrintAbortProc(HDC dc, int code);
 // The modeless progress dialog 610 showing title; null on failure.

@@ -20,6 +20,7 @@
 #include "settings.h"
 #include "settings_files.h"
 #include "string_ids.h"
+#include "window_helpers.h"
 
 char gProductName[64];
 char gProductVersion[32];
@@ -149,9 +150,9 @@ void CALLBACK RevealTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     const int w = r.right - r.left, h = r.bottom - r.top;
     SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, 1024, 1024, nullptr);
-    SetViewportExtEx(dc, w / 2, -h / 2, nullptr);
-    SetViewportOrgEx(dc, w / 2, h / 2, nullptr);
+    SetWindowExtent(dc, 1024, 1024);
+    SetViewportExtent(dc, w / 2, -h / 2);
+    SetViewportOrigin(dc, w / 2, h / 2);
     gRevealColor = kRevealColors[std::rand() % 14];
     RevealEffect(dc, gRevealState);
     ReleaseDC(gAboutControl, dc);

@@ -27,11 +27,13 @@
 #include "msgbox_win32.h"
 #include "run_host_win32.h"
 #include "graph_window_win32.h"
+#include "image_library.h"
 #include "platform_win32.h"
 #include "printing_win32.h"
 #include "file_dialogs.h"
 #include "install_win32.h"
 #include "resource_ids.h"
+#include "run_control.h"
 #include "run_engine.h"
 #include "run_host.h"
 #include "settings.h"
@@ -161,6 +163,8 @@ int Body(void *context) {
     const StartArguments *args = static_cast<const StartArguments *>(context);
     // First: texts, settings keys and boxes of the start go through the platform.
     InstallWin32Platform(&gFrameAccelerators, gEditorTextControls);
+    // TIME(-1) counts from here on the run host's clock.
+    gProgramStartTick = RunTickCount();
     if (!args->previous && !RegisterBitmapClass()) return StartFailed();
 
     LocateSettingsFiles();
@@ -233,6 +237,7 @@ int Body(void *context) {
 
 int ExitAfterFatalError() {
     HandleFatalError();
+    ReleaseShellAllocator();
     return EndCom(0);
 }
 
@@ -249,6 +254,7 @@ void ReleaseShellResources() {
     FreeAndNull(gStrokeFontTable);
     if (gRichEditLibrary) FreeLibrary(gRichEditLibrary);
     gRichEditLibrary = nullptr;
+    UnloadFreeImage();
 }
 
 int RunVantorel(HINSTANCE instance, HINSTANCE previous, int showCommand) {

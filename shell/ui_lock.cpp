@@ -1,5 +1,6 @@
 #include "ui_lock.h"
 
+#include "platform.h"
 #include "window_helpers.h"
 #include "settings.h"
 #include "solver_method.h"
@@ -155,12 +156,6 @@ bool TakenByModelessDialog(MSG &msg) {
     return false;
 }
 
-bool TakenByAccelerators(MSG &msg) {
-    if (FocusInEditor()) return false;
-    if (gMdiClient && TranslateMDISysAccel(gMdiClient, &msg)) return true;
-    return gFrameWindow && gFrameAccelerators && TranslateAcceleratorA(gFrameWindow, gFrameAccelerators, &msg);
-}
-
 // Whatever runs inside the dispatch may switch the current windows; the
 // long operation goes on with its own.
 void DispatchOne() {
@@ -175,6 +170,12 @@ void DispatchOne() {
 }
 
 }  // namespace
+
+bool TakenByAccelerators(MSG &msg) {
+    if (FocusInEditor()) return false;
+    if (gMdiClient && TranslateMDISysAccel(gMdiClient, &msg)) return true;
+    return gFrameWindow && gFrameAccelerators && TranslateAcceleratorA(gFrameWindow, gFrameAccelerators, &msg);
+}
 
 int PumpMessagesCheckEscape() {
     MSG msg;

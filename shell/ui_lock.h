@@ -73,3 +73,8 @@ int PumpMessagesCheckEscape();
 
 // 1 when the latch is set; else pumps, and an Esc sets the latch.
 int CheckUserAbort();
+
+// Offers a message to the multi-document system accelerators, then to the
+// frame's accelerator table (not while an editor's text control has the
+// focus: its keys are its own); true when one of them took it.
+bool TakenByAccelerators(MSG &msg);

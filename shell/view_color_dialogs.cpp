@@ -19,6 +19,7 @@
 #include "settings.h"
 #include "view_color_logic.h"
 #include "workspace.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -125,9 +126,9 @@ void PaintPreview(HWND window) {
     bool visible[12];
     CubeEdgeVisibility(gViewPoint, visible);
     SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, 1800, 1800, nullptr);
-    SetViewportExtEx(dc, r.right / 2, -r.bottom / 2, nullptr);
-    SetViewportOrgEx(dc, r.right / 2, r.bottom / 2, nullptr);
+    SetWindowExtent(dc, 1800, 1800);
+    SetViewportExtent(dc, r.right / 2, -r.bottom / 2);
+    SetViewportOrigin(dc, r.right / 2, r.bottom / 2);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
     SIZE x;

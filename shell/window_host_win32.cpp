@@ -8,6 +8,7 @@
 #include "app.h"
 #include "code_libraries.h"
 #include "compile_problem.h"
+#include "graph_cursor.h"
 #include "graph_pipeline.h"
 #include "workspace.h"
 #include "graph_window_win32.h"
@@ -150,6 +151,7 @@ void InstallWin32WindowHost() {
     h.graphSectionRead = GraphSectionRead;
     h.beginProblemText = BeginProblemText;
     h.endProblemText = EndProblemText;
+    h.resetMouseMode = [] { SetMouseMode(kModeInitialConditions); };
     h.codeLibraryKey = CodeLibraryKey;
     h.selectCodeLibrary = SelectSolverLibrary;
     // The library parameters stay the loaded solver library's own list.

@@ -3191,6 +3191,19 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     EXPECT_NEAR(x, 1, 0.02);
     EXPECT_NEAR(y, 0.75, 0.02);
 
+    // A problem read starts again in the first mouse mode, also from "Move
+    // around", the one mode that needs no element.
+    Command(frame, IDM_MODE_MOVE);
+    ASSERT_NE(p.Hook(kTestHookMenuState, IDM_MODE_MOVE) & MF_CHECKED, 0);
+    PostMessageA(frame, WM_COMMAND, IDM_OPEN, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, problem));
+    EXPECT_TRUE(WaitCondition([&] { return (p.Hook(kTestHookMenuState, IDM_MODE_INITIAL_CONDITIONS) & MF_CHECKED) != 0; }));
+    ASSERT_TRUE(p.WaitChildren(2));
+    for (int other = IDM_MODE_INITIAL_CONDITIONS; other <= IDM_MODE_ROTATE; ++other) {
+        EXPECT_EQ((p.Hook(kTestHookMenuState, other) & MF_CHECKED) != 0, other == IDM_MODE_INITIAL_CONDITIONS) << other;
+        EXPECT_EQ((ButtonState(column, other) & TBSTATE_CHECKED) != 0, other == IDM_MODE_INITIAL_CONDITIONS) << other;
+    }
+
     struct NewWindow {
         int command;
         const char *dialog;

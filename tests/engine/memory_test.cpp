@@ -97,6 +97,24 @@ TEST_F(MemoryTest, ReportUsesErrorBoxWithCaptionAndHelpId) {
     EXPECT_EQ(box.helpId, 10211);
 }
 
+// When not even the report's box can be made, the plain system-modal box
+// shows, and the stopped trajectory can no longer be continued.
+TEST_F(MemoryTest, AReportThatCannotShowFallsBackToTheMemoryExhaustedBox) {
+    gRunState.canContinue = 1;
+    ReportOutOfMemory();
+    EXPECT_EQ(gRecorder.memoryExhaustedBoxes, 0);
+    EXPECT_EQ(gRunState.canContinue, 1);
+    EXPECT_EQ(gCleanups, 1);
+
+    gRecorder.answers = {0};  // no box could be created
+    ReportOutOfMemory();
+    EXPECT_EQ(gRecorder.memoryExhaustedBoxes, 1);
+    EXPECT_EQ(gRunState.canContinue, 0);
+    EXPECT_EQ(gMethodReady, 0);
+    EXPECT_EQ(gCleanups, 3);
+    gRunState = RunState{};
+}
+
 TEST_F(MemoryTest, CancelInTheReportStopsARun) {
     gRunState.stopRequested = 0;
     gRecorder.answers = {2};

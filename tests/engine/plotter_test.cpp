@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display_list.h"
 #include "graph_pipeline.h"
 #include "memory.h"
 #include "platform_recorder.h"
@@ -282,6 +283,27 @@ TEST_F(PlotterTest, AJobWritesItsCommands) {
     expected += "IN;\nSC;\nSP2;\n" + std::string("CO123456;\nPW3;\nPU0,0;\nPD0,500;\nPD1000,500;\nPD1000,0;\nPD0,0;\n") +
                 "ON\nSP2;\nLT2;\nOFF\n";
     EXPECT_EQ(expected, Output());
+}
+
+// A window redrawn onto the plotter from its display list: every pen record
+// sets the line type of its width (0 has none).
+TEST_F(PlotterTest, AReplayedPenRecordSetsTheLineTypeOfItsWidth) {
+    WriteDriver("Moveto:\nPU%d,%d;\\n\nLineto:\nPD%d,%d;\\n\nTypes:3\nLT1;\\n\nLT2;\\n\nLT3;\\n\n"
+                "Xmin:0\nYmin:0\nXmax:1000\nYmax:500\n");
+    g.plotter.frame = 0;
+    g.plotter.pen = 0;
+    g.capture = -1;
+    g.penWidth = 3;  // the block starts with this pen
+    AppendDisplayPoint(kDisplayPoint, 0, 0);
+    AppendDisplayPen(0xFF, 2);
+    AppendDisplayPoint(kDisplayLine, 1, 1);
+    AppendDisplayPen(0xFF, 0);
+    AppendDisplayPoint(kDisplayLine, -1, -1);
+    StartPlotterStream();
+    ASSERT_EQ(1, g.plotter.recording);
+    ReplayDisplayList();
+    StopPlotterStream();
+    EXPECT_EQ("LT3;\nPU500,250;\nLT2;\nPD1000,500;\nPD0,0;\n", Output());
 }
 
 TEST_F(PlotterTest, CommandFormatsAreCheckedBeforeUse) {

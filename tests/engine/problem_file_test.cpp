@@ -356,10 +356,12 @@ TEST_F(ProblemFileTest, NewerFileAsksAndNoLeavesTheProblemUntouched) {
     EXPECT_EQ(Build(), before);
     EXPECT_EQ(host.children.size(), 3u);
     EXPECT_EQ(host.begins, host.ends);
+    EXPECT_EQ(host.mouseModeResets, 0);  // the graph windows keep their mouse mode
 
     gRecorder.Reset();
     gRecorder.answers = {kIdYes};
     EXPECT_EQ(Parse(newer), kParseLoaded);
+    EXPECT_EQ(host.mouseModeResets, 1);  // a problem read starts in the first mode
     EXPECT_EQ(gProblemKind, kMap);
     EXPECT_EQ(gDimension, 1u);
 }
@@ -432,7 +434,7 @@ TEST_F(ProblemFileTest, KeysOfTheOtherProblemTypeAreConsumedSilently) {
                     "Backward = Yes\r\n[Method]\r\nTolerance = 5\r\n"),
               kParseLoaded);
     EXPECT_EQ(gDelay, 0);
-    EXPECT_EQ(gTolerance, 1e-8);
+    EXPECT_EQ(gTolerance, 1e-05);
 }
 
 TEST_F(ProblemFileTest, ValueForms) {

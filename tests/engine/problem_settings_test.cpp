@@ -61,4 +61,14 @@ TEST(ProblemSettingKeys, EveryKeyOfASettingHasItsKindAndEverySettingItsKeys) {
     EXPECT_TRUE(methodKey);
 }
 
+// A new problem's method starts where the history derivatives of delayed
+// initial functions start too: step 0.1, tolerance 1e-05.
+TEST(ProblemSettingKeys, ANewProblemsMethodStartsAtStepOneTenthAndToleranceOneInTenThousand) {
+    gTolerance = 1;
+    gInitialStep = 1;
+    ResetProblemSettings();
+    EXPECT_EQ(gTolerance, 1e-05);
+    EXPECT_EQ(gInitialStep, 0.1);
+}
+
 }  // namespace

@@ -850,6 +850,46 @@ TEST_F(RunEngineTest, MapFamilyAndFirstValue) {
     EXPECT_EQ(gRetardedPoints, 2u);  // a map always keeps two states
 }
 
+// TIME reads the clock that stamps the run and each trajectory: the host's,
+// whatever clock the core has of its own.
+TEST_F(RunEngineTest, TimeCountsOnTheHostsClockFromRunTrajectoryAndProgramStart) {
+    MakeWorkspace(kMap, 3);
+    gEquationCode[0] = Compile("TIME(1)");
+    gEquationCode[1] = Compile("TIME(0)");
+    gEquationCode[2] = Compile("TIME(-1)");
+    gMethodReady = 0;
+    gSolverMethod = SolverMethod{};
+    gRetardedPoints = 0;
+    gLastValue = 2;
+    gPhaseXMax = 1;  // two trajectories
+    const unsigned savedProgramStart = gProgramStartTick;
+    gProgramStartTick = 400;
+    fakeHost_.tick = 5000;
+    struct Seen {
+        double t, run, trajectory, program;
+        unsigned tick;
+    };
+    std::vector<Seen> seen;
+    fakeHost_.onPoint = [&seen] {
+        seen.push_back({gOutputTime, gOutputValues[0], gOutputValues[1], gOutputValues[2], host->tick});
+        host->tick += 10;  // time passes only between points
+    };
+    Start();
+    gProgramStartTick = savedProgramStart;
+    ASSERT_EQ(seen.size(), 6u);
+    unsigned trajectoryStart = 0;
+    for (const Seen &s : seen) {
+        if (s.t == 0) {  // the initial point: a trajectory starts on this tick
+            trajectoryStart = s.tick;
+            continue;
+        }
+        EXPECT_EQ(s.run, s.tick - 5000.0) << s.t;
+        EXPECT_EQ(s.trajectory, static_cast<double>(s.tick - trajectoryStart)) << s.t;
+        EXPECT_EQ(s.program, s.tick - 400.0) << s.t;
+    }
+    EXPECT_GT(seen[4].run, seen[4].trajectory);  // the second trajectory started later than the run
+}
+
 // ---- End to end with the built-in integrator and compiled equations.
 
 TEST_F(RunEngineTest, ExponentialReachesE) {

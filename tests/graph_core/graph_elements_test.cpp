@@ -506,6 +506,43 @@ TEST_F(Elements, AFaultInsideADataCurveClosesItsFileAndKeepsItsText) {
     std::remove(path.c_str());
 }
 
+std::vector<std::pair<int, size_t>> gCaretCalls;  // shown?, primitives drawn by then
+const RecordingSurface *gCaretSurface;
+
+// The active child's caret is hidden while each element draws, and shown
+// again also when a fault ends the drawing inside an element.
+TEST_F(Elements, TheCaretIsHiddenWhileAnElementDraws) {
+    gCaretCalls.clear();
+    gCaretSurface = &surface;
+    gCursorHost.setCaretVisible = [](int visible) { gCaretCalls.push_back({visible, gCaretSurface->prims.size()}); };
+    Add(kElementSegment)->size = 1;
+    Add(kElementSegment)->size = 0.5;
+    Draw();
+    ASSERT_EQ(gCaretCalls.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gCaretCalls[i].first, i & 1) << i;
+    EXPECT_EQ(gCaretCalls[0].second, 0u);  // hidden before the first segment draws
+    EXPECT_GT(gCaretCalls[1].second, 0u);  // shown after it
+    EXPECT_EQ(gCaretCalls[2].second, gCaretCalls[1].second);
+    EXPECT_EQ(gCaretCalls[3].second, surface.prims.size());
+
+    const std::string path = TempFile("elements_caret.txt");
+    FILE *f = std::fopen(path.c_str(), "w");
+    for (int i = 0; i < 2000; ++i) std::fprintf(f, "%g %g\n", i / 2000.0, 0.0);
+    std::fclose(f);
+    FreeGraphicsElements(&g);
+    SetText(Add(kElementData)->text1, path.c_str());
+    gDisplayReplayHooks.pumpCheckEscape = JumpingPump;
+    gJumpOnPump = 3;  // inside the data curve
+    gCaretCalls.clear();
+    Draw();
+    ASSERT_EQ(gCaretCalls.size(), 2u);
+    EXPECT_EQ(gCaretCalls[0].first, 0);
+    EXPECT_EQ(gCaretCalls[1].first, 1);
+    EXPECT_LT(gCaretCalls[1].second, 1999u);  // the fault came before the curve's end
+    gCursorHost.setCaretVisible = nullptr;
+    std::remove(path.c_str());
+}
+
 TEST_F(Elements, SpecialTextsDecodeThePlotterEscapes) {
     struct Case {
         const char *text;
@@ -732,6 +769,38 @@ TEST_F(Elements, TablesDrawOneLinePerValueStepDownBySizeAndDistance) {
     FreeAndNull(e->text2);
     EXPECT_EQ(baselines().size(), 1u + 1 + gDimension + 2);
     gPhaseXMin = gPhaseXMax = gPhaseYMin = gPhaseYMax = 0;
+    std::remove(gTableFont.c_str());
+}
+
+// A system of 5 has its initial values in columns 12 to 18 of the problem's
+// table: each named one is found by its name, also past the 16 names that
+// element expressions see.
+TEST_F(Elements, InitialValuesAreFoundByNameInEveryColumn) {
+    std::vector<FChar> font(kFontCharCount);
+    for (int c = 33; c < kFontCharCount; ++c) {
+        font[c].SetWidth(10);
+        Stroke s;
+        s.points = {{0, 0}};
+        font[c].strokes.push_back(s);
+    }
+    font[' '].SetWidth(10);
+    gTableFont = TempFile("elements_names.ft");
+    ASSERT_EQ(StrokeFontFile::Write(gTableFont.c_str(), font.data()), kFontFileOk);
+    gGraphicsHost.loadStrokeFont = [](int n) { return LoadStrokeFontFile(n, gTableFont.c_str()); };
+    FreeProblemWorkspace();
+    gDimension = 5;
+    ASSERT_EQ(NewProblemWorkspace(), 1);
+    const char *names[] = {"a0", "b0", "c0", "d0", "e0", "f0", "g0"};
+    for (int i = 0; i < 7; ++i) SetNonEmptyStringCopy(gColumnTable[kFixedColumnCount + 5 + i].name, names[i]);
+    GraphicsElement *e = Add(kElementInitialValues);
+    e->y = 0.8;
+    e->size = 0.1;
+    SetNonEmptyStringCopy(e->text2, "a0 b0 c0 d0 e0 f0 g0");
+    Draw();
+    std::vector<int32_t> ys;
+    for (const Prim &p : surface.prims)
+        if (std::find(ys.begin(), ys.end(), p.y1) == ys.end()) ys.push_back(p.y1);
+    EXPECT_EQ(ys.size(), 7u);
     std::remove(gTableFont.c_str());
 }
 

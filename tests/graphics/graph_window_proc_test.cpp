@@ -905,6 +905,41 @@ TEST_F(GraphWindowProc, ElementsDrawRemoveAndMoveUnderTheMouse) {
     EXPECT_EQ(Screenshot(graph).Count(kWhite), 0);
 }
 
+// "Copy element" on a window without a selected element adds a new element
+// of the kind chosen last; a copy makes the copied kind the next new one.
+TEST_F(GraphWindowProc, CopyElementWithoutASelectionAddsANewElementOfTheKindChosenLast) {
+    ElementsInstalled installed;
+    graph = CreateGraph(101, 101);
+    ASSERT_TRUE(graph);
+    SetRange(-1, 1, -1, 1);
+    GraphWindowState *g = State();
+    gCurrentGraph = g;
+    gElementCursorX = 0.25;
+    gElementCursorY = -0.5;
+    gNewElementKind = kElementCircle;
+    gProblemChanged = 0;
+    Command(IDM_COPY_ELEMENT);
+    ASSERT_EQ(g->elementCount, 1);
+    GraphicsElement *circle = g->currentElement;
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->kind, kElementCircle);
+    EXPECT_EQ(circle->end, 360);  // a new Circle's defaults, at the element cursor
+    EXPECT_EQ(circle->steps, 100);
+    EXPECT_EQ(circle->x, 0.25);
+    EXPECT_EQ(circle->y, -0.5);
+    EXPECT_EQ(gProblemChanged, 1);
+
+    circle->radius = 0.75;
+    gNewElementKind = kElementSegment;
+    Command(IDM_COPY_ELEMENT);
+    ASSERT_EQ(g->elementCount, 2);
+    EXPECT_NE(g->currentElement, circle);
+    EXPECT_EQ(g->currentElement->kind, kElementCircle);
+    EXPECT_EQ(g->currentElement->radius, 0.75);
+    EXPECT_EQ(gNewElementKind, kElementCircle);
+    gNewElementKind = 0;
+}
+
 TEST_F(GraphWindowProc, EveryKindDrawsOnTheScreenWhatTheRecordingSurfaceReceives) {
     ElementsInstalled installed;
     graph = CreateGraph(201, 201);

@@ -21,9 +21,11 @@
 #include "compile_helper.h"
 #include "compiler.h"
 #include "display_list.h"
+#include "eps_color_procedure.h"
 #include "graph_pictures.h"
 #include "graph_pipeline.h"
 #include "graph_window_win32.h"
+#include "memory.h"
 #include "plotting.h"
 #include "printing_win32.h"
 #include "problem_settings.h"
@@ -332,6 +334,64 @@ TEST_F(Printing, TheGraphPrintedAsVectorsAndAsABitmapLiesInThePrintArea) {
     }
 }
 
+// The attractor, recorded with pens of width 0, prints with pens of the
+// "Basic width": thicker at 12 than at 1, as the axes would.
+TEST_F(Printing, RecordedPensPrintAtTheirWidthTimesTheBasicWidth) {
+    int ink[2] = {0, 0};
+    const int widths[2] = {1, 12};
+    for (int i = 0; i < 2; ++i) {
+        Settings(1, 1000, 1200, 2400, 2400);
+        GraphStateOf(graph)->print.basicWidth = widths[i];
+        DeleteFileA(kPortFile);
+        {
+            ModalScript answer({ModalStep(IDOK)});
+            PrintGraphWindow(gFrameWindow, graph);
+            ASSERT_EQ(answer.Results().size(), 1u);
+        }
+        const Image page = Render(kPortFile, 100, false);
+        ASSERT_GT(page.width, 0) << widths[i];
+        ink[i] = page.Count();
+    }
+    ASSERT_GT(ink[0], 1000);
+    // 12 printer pixels are two pixels of this rendering; the hairline one.
+    EXPECT_GT(ink[1], ink[0] * 3 / 2) << ink[0] << " " << ink[1];
+}
+
+// A window that keeps its picture in an off-screen bitmap, printed as that
+// bitmap with "Include": the bitmap holds the attractor alone, and the axes
+// come from the full redraw over it (an element alone would not bring them).
+TEST_F(Printing, ABitmapPrintedWithIncludeGetsTheAxesOfTheFullRedraw) {
+    GraphWindowState *g = GraphStateOf(graph);
+    SetBackingBitmapMode(g, 1);
+    gCurrentGraph = g;
+    StartSolving();  // into the bitmap
+    Drain(100);
+    SetNonEmptyStringCopy(g->axesLocation, "-1E10 25 1E10 25");
+    gCurrentGraph = g;
+    gElementCursorX = 0;
+    gElementCursorY = 45;
+    ASSERT_TRUE(AddGraphicsElement(0));  // a segment of length 0 near the top
+    const int left = 1000, top = 1200, width = 2400, height = 2400;
+    Settings(2, left, top, width, height);
+    g->print.includeElements = 1;
+    {
+        ModalScript answer({ModalStep(IDOK)});
+        PrintGraphWindow(gFrameWindow, graph);
+        ASSERT_EQ(answer.Results().size(), 1u);
+    }
+    const Image page = Render(kPortFile, 60, false);
+    ASSERT_GT(page.width, 0);
+    // Where the attractor never reaches, at x = -23 and 23 on the line z = 25.
+    const int row = PageY(top + (height - 1) / 2);
+    for (double x : {-23.0, 23.0}) {
+        const int column = PageX(left + static_cast<int>((x + 25) / 50 * (width - 1)));
+        bool ink = false;
+        for (int y = row - 2; y <= row + 2; ++y) ink = ink || page.Ink(column, y);
+        EXPECT_TRUE(ink) << x;
+    }
+    SetBackingBitmapMode(g, 0);
+}
+
 // A device that scales by a power of two takes the clip rectangle in its
 // scaled coordinates: with factor 1 the area is clipped to half its
 // coordinates, and only the part of the picture inside that shows.
@@ -597,6 +657,17 @@ TEST_F(Printing, ThePostProgramConvertsTheEpsOrKeepsItWhenItFails) {
         coloured += image.rgb[i] != image.rgb[i + 1] || image.rgb[i + 1] != image.rgb[i + 2];
     EXPECT_EQ(coloured, 0) << "the red attractor is black and white after the post program";
 
+    // The switch written into "Post program" itself, the file in the
+    // parameters: the same conversion.
+    DeleteFileA(eps);
+    Settings(1, 1000, 1200, 2000, 2000);
+    SetEps(eps, (dosMonoscribe + " -B").c_str(), "%@%");
+    {
+        ModalScript answer({ModalStep(IDOK)});
+        PrintGraphWindow(gFrameWindow, graph);
+    }
+    EXPECT_NE(ReadWholeFile(eps).find(EpsMonoProcedureLastLine), std::string::npos);
+
     // A post program that cannot be started keeps the file, Post delete or
     // not, and says so.
     Settings(1, 1000, 1200, 2000, 2000);
@@ -609,6 +680,30 @@ TEST_F(Printing, ThePostProgramConvertsTheEpsOrKeepsItWhenItFails) {
         EXPECT_NE(r[2].text.find("could not be started"), std::string::npos) << r[2].text;
     }
     EXPECT_NE(GetFileAttributesA(eps), INVALID_FILE_ATTRIBUTES);
+}
+
+// "Post program" as the user wrote it: a path with blanks is quoted, a
+// setting that quotes its program or carries arguments of its own is not.
+TEST(PostProgram, APathWithBlanksIsQuotedAndASettingWithQuotesOrArgumentsKeptAsWritten) {
+    CreateDirectoryA(kPrintFolder, nullptr);
+    CreateDirectoryA("C:\\vr-print\\with blank", nullptr);
+    const char *tool = "C:\\vr-print\\with blank\\tool.exe";
+    HANDLE f = CreateFileA(tool, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    const struct {
+        const char *setting, *command;
+    } cases[] = {
+        {"C:\\vr-print\\with blank\\tool.exe", "\"C:\\vr-print\\with blank\\tool.exe\""},
+        {"C:\\vr-print\\with blank\\tool", "\"C:\\vr-print\\with blank\\tool\""},
+        {"\"C:\\vr-print\\with blank\\tool.exe\" -B", "\"C:\\vr-print\\with blank\\tool.exe\" -B"},
+        {"C:\\tools\\convert.exe -B -q", "C:\\tools\\convert.exe -B -q"},
+        {"C:\\tools\\convert.exe", "C:\\tools\\convert.exe"},
+        {"", ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(PostProgramCommand(c.setting), c.command) << c.setting;
+    DeleteFileA(tool);
+    RemoveDirectoryA("C:\\vr-print\\with blank");
 }
 
 TEST_F(Printing, NoToTheRotationQuestionWritesTheFileUnrotated) {

@@ -106,6 +106,7 @@ const Field kElementClipboardFields[] = {
 };
 const Field kCursorHostFields[] = {
     FIELD(CursorHost, placeCaret), FIELD(CursorHost, setStatusPart), FIELD(CursorHost, refreshInitialValueRows),
+    FIELD(CursorHost, setCaretVisible),
 };
 const Field kMathLinkHostFields[] = {
     FIELD(MathLinkHost, loadLibrary), FIELD(MathLinkHost, findProc), FIELD(MathLinkHost, freeLibrary),
@@ -146,6 +147,7 @@ const Field kPlatformHostFields[] = {
     FIELD(PlatformHost, messageBox), FIELD(PlatformHost, pumpMessages), FIELD(PlatformHost, setChoiceState),
     FIELD(PlatformHost, loadString), FIELD(PlatformHost, compilerErrorDialog), FIELD(PlatformHost, channelDialog),
     FIELD(PlatformHost, inputDialog), FIELD(PlatformHost, allocateCode), FIELD(PlatformHost, freeCode),
+    FIELD(PlatformHost, memoryExhausted),
 };
 const Field kProblemWindowHostFields[] = {
     FIELD(ProblemWindowHost, childrenTopFirst), FIELD(ProblemWindowHost, childKind),
@@ -155,6 +157,7 @@ const Field kProblemWindowHostFields[] = {
     FIELD(ProblemWindowHost, setCaption), FIELD(ProblemWindowHost, graphTitle),
     FIELD(ProblemWindowHost, bringToTop), FIELD(ProblemWindowHost, graphSectionRead),
     FIELD(ProblemWindowHost, beginProblemText), FIELD(ProblemWindowHost, endProblemText),
+    FIELD(ProblemWindowHost, resetMouseMode),
     FIELD(ProblemWindowHost, codeLibraryKey), FIELD(ProblemWindowHost, selectCodeLibrary),
     FIELD(ProblemWindowHost, libraryParamName), FIELD(ProblemWindowHost, libraryParamValue),
 };

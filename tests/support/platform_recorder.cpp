@@ -64,10 +64,13 @@ int RecordInput(const char *prompt, double *value) {
     return answer.button;
 }
 
+int RecordMemoryExhausted() { return ++gRecorder.memoryExhaustedBoxes, kIdOk; }
+
 // Every program that links the recorder has it as its platform from the start.
 const bool gInstalled = [] {
     gPlatformHost = {RecordBox, RecordPump, RecordChoice, CopyStringText, RecordCompilerError,
-                     RecordChannelDialog, RecordInput, AllocateRunnableCodeForTests, FreeRunnableCodeForTests};
+                     RecordChannelDialog, RecordInput, AllocateRunnableCodeForTests, FreeRunnableCodeForTests,
+                     RecordMemoryExhausted};
     return true;
 }();
 

@@ -66,6 +66,7 @@ struct PlatformRecorder {
     std::vector<ChannelDialogAnswer> channelAnswers;   // consumed in order; then Cancel
     std::vector<std::string> inputPrompts;
     std::vector<InputAnswer> inputAnswers;             // consumed in order; then Cancel
+    int memoryExhaustedBoxes = 0;
 
     void Reset() { *this = PlatformRecorder(); }
 };

@@ -33,6 +33,7 @@ void WindowHostDouble::Install() {
     h.graphSectionRead = nullptr;
     h.beginProblemText = [] { gInstalled->BeginProblemText(); };
     h.endProblemText = [] { gInstalled->EndProblemText(); };
+    h.resetMouseMode = [] { gInstalled->ResetMouseMode(); };
     h.codeLibraryKey = [](int index) { return gInstalled->CodeLibraryKey(index); };
     h.selectCodeLibrary = nullptr;
     h.libraryParamName = nullptr;

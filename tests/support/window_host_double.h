@@ -32,6 +32,7 @@ public:
     std::vector<std::string> libraries;
     std::vector<std::vector<std::pair<std::string, double>>> libraryParams;
     int begins = 0, ends = 0;
+    int mouseModeResets = 0;
     // Leaves the library parameters to the record's default, the loaded
     // solver library's own list.
     bool solverLibraryParams = false;
@@ -58,6 +59,7 @@ public:
     void BringToTop(WindowId w);
     void BeginProblemText() { ++begins; }
     void EndProblemText() { ++ends; }
+    void ResetMouseMode() { ++mouseModeResets; }
     const char *CodeLibraryKey(int index);
     const char *LibraryParamName(int i);
     double *LibraryParamValue(int i);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.h"
 #include "platform_win32.h"
 #include "settings.h"
 #include "solver_method.h"
@@ -30,6 +31,7 @@ struct Seen {
     int refreshes = 0;
     void *currentGraph = nullptr;  // what the hooks keep across dispatching
     void *currentText = nullptr;
+    std::vector<WPARAM> frameCommands;
 };
 Seen gSeen;
 
@@ -40,6 +42,7 @@ LRESULT CALLBACK TestFrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lPara
                                      w, reinterpret_cast<HMENU>(1), GetModuleHandleA(nullptr), &client);
         return 0;
     }
+    if (message == WM_COMMAND) gSeen.frameCommands.push_back(LOWORD(wParam));
     return DefFrameProcA(w, gMdiClient, message, wParam, lParam);
 }
 
@@ -296,6 +299,33 @@ TEST_F(UiLockTest, AbortLatchHoldsWithoutPumpingUntilCleared) {
     gUserAbort = 0;
     EXPECT_EQ(CheckUserAbort(), 0);
     EXPECT_EQ(gSeen.childMessages, (std::vector<std::pair<HWND, UINT>>{{graph, WM_USER + 9}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The pump of pasting and saving points drains the queue as the main loop
+// does: a key of the frame's accelerator table becomes its command, and a
+// quit is left for the main loop.
+TEST_F(UiLockTest, PumpMessagesTriesTheFramesAcceleratorsBeforeDispatching) {
+    ACCEL accel = {FVIRTKEY, VK_F9, 106};
+    gFrameAccelerators = CreateAcceleratorTableA(&accel, 1);
+    ASSERT_NE(gFrameAccelerators, nullptr);
+    PostMessageA(graph, WM_KEYDOWN, VK_F9, 0);
+    PostMessageA(graph, WM_KEYDOWN, VK_F8, 0);
+    PlatformPumpMessages();
+    EXPECT_EQ(gSeen.frameCommands, std::vector<WPARAM>{106});
+    // Only the key that no accelerator takes reaches the window.
+    EXPECT_EQ(gSeen.childMessages, (std::vector<std::pair<HWND, UINT>>{{graph, WM_KEYDOWN}}));
+
+    PostQuitMessage(3);
+    PlatformPumpMessages();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+    DestroyAcceleratorTable(gFrameAccelerators);
+    gFrameAccelerators = nullptr;
 }
 
 }  // namespace

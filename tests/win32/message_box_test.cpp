@@ -12,6 +12,8 @@
 #include "memory.h"
 #include "msgbox_win32.h"
 #include "messages.h"
+#include "platform.h"
+#include "run_state.h"
 #include "solver_method.h"
 #include "string_table.h"
 #include "win32_modal.h"
@@ -225,6 +227,27 @@ TEST(Win32MessageBox, MemoryExhaustedIsAPlainBoxWithoutHelp) {
     EXPECT_EQ(box.text, "Memory exhausted");
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(gLastStringId, 10210);
+}
+
+// A report of exhausted memory whose own box cannot be made ends in the
+// plain box, and Continue is withdrawn.
+TEST(Win32MessageBox, AReportWithoutItsBoxShowsMemoryExhaustedAndForgetsTheTrajectory) {
+    const PlatformHost saved = gPlatformHost;
+    gPlatformHost.messageBox = [](const char *, const char *, unsigned, int) { return 0; };
+    ASSERT_NE(gPlatformHost.memoryExhausted, nullptr);
+    gRunState.canContinue = 1;
+    {
+        ModalAnswerer answer(IDOK);
+        ReportOutOfMemory();
+        const ModalCapture &box = answer.Result();
+        ASSERT_TRUE(box.found);
+        EXPECT_EQ(box.text, "Memory exhausted");
+    }
+    gPlatformHost = saved;
+    EXPECT_EQ(gRunState.canContinue, 0);
+    EXPECT_EQ(gOutOfMemory, 1);
+    gOutOfMemory = 0;
+    gRunState = RunState{};
 }
 
 TEST(Win32MessageBox, OwnerIsTheFramesPopupElseTheFrameElseTheDesktop) {
