@@ -619,12 +619,7 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         break;
     case WM_GETMINMAXINFO:
         if (gFullScreen) {
-            // The default gives the maximised size and place within the
-            // client; only the tracking size grows.
-            DefMDIChildProcA(window, message, wParam, lParam);
-            MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lParam);
-            info->ptMaxTrackSize.x = 2 * GetSystemMetrics(SM_CXSCREEN);
-            info->ptMaxTrackSize.y = 2 * GetSystemMetrics(SM_CYSCREEN);
+            GrowMaximumTracking(window, wParam, lParam);
             return 0;
         }
         break;

@@ -24,6 +24,7 @@
 #include "solver_method.h"
 #include "text_window_output.h"
 #include "ui_lock.h"
+#include "window_helpers.h"
 
 HMODULE gRichEditLibrary;
 int gChildWindowCount;
@@ -433,13 +434,8 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (IsBusy()) return 0;
         break;
     case WM_GETMINMAXINFO:
-        // Full screen makes the client larger than the screen: a maximised
-        // window must be able to follow it.
         if (gFullScreen) {
-            DefMDIChildProcA(window, message, wParam, lParam);
-            MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lParam);
-            info->ptMaxTrackSize.x = 2 * GetSystemMetrics(SM_CXSCREEN);
-            info->ptMaxTrackSize.y = 2 * GetSystemMetrics(SM_CYSCREEN);
+            GrowMaximumTracking(window, wParam, lParam);
             return 0;
         }
         break;

@@ -205,3 +205,10 @@ int SetViewportOrigin(HDC dc, int x, int y) {
     SetViewportOrgEx(dc, x, y, &old);
     return PackPoint(old);
 }
+
+void GrowMaximumTracking(HWND child, WPARAM wParam, LPARAM lParam) {
+    DefMDIChildProcA(child, WM_GETMINMAXINFO, wParam, lParam);
+    MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lParam);
+    info->ptMaxTrackSize.x = 2 * GetSystemMetrics(SM_CXSCREEN);
+    info->ptMaxTrackSize.y = 2 * GetSystemMetrics(SM_CYSCREEN);
+}

@@ -68,3 +68,8 @@ void UnloadShlwapi();
 int SetWindowExtent(HDC dc, int x, int y);
 int SetViewportExtent(HDC dc, int x, int y);
 int SetViewportOrigin(HDC dc, int x, int y);
+
+// Full screen makes the client larger than the screen: a maximised child
+// must be able to follow it. The default answer gives the maximised size and
+// place within the client; only the tracking size grows, to twice the screen.
+void GrowMaximumTracking(HWND child, WPARAM wParam, LPARAM lParam);
