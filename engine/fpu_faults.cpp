@@ -57,6 +57,17 @@ void ApplyFpuOptions() {
     LoadFpuControlWord(word);
 }
 
+void ResetFpuUnit() {
+#if defined(_WIN32)
+    __asm__ volatile("fninit" : : : "memory");
+    ApplyFpuOptions();
+#else
+    // The host tree keeps the exceptions masked, whatever the options say.
+    const unsigned short word = static_cast<unsigned short>(ReadFpuControlWord());
+    __asm__ volatile("fninit\n\tfldcw %0" : : "m"(word) : "memory");
+#endif
+}
+
 void CheckFpuStatus() {
     unsigned short status;
     __asm__ volatile("fnstsw %0\n\tfnclex" : "=m"(status) : : "memory");
@@ -113,8 +124,7 @@ int MapExceptionCode(unsigned long code) {
 }
 
 void RecoverFromFpException() {
-    __asm__ volatile("fninit" : : : "memory");
-    ApplyFpuOptions();
+    ResetFpuUnit();
     gEvaluating = 0;
     RunEvalAbortHooks();
     ShowFloatingPointMessage();
