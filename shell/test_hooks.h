@@ -27,4 +27,11 @@ enum TestHook {
     // Answers how many runs have begun since start-up: a short run may begin
     // and end between two looks at kTestHookRunning.
     kTestHookRunsStarted = 10,
+    // The x87 unit of the user-interface thread: its tag word (0xFFFF: the
+    // register stack is empty) in the high 16 bits, its status word in the
+    // low 16.
+    kTestHookFpuState = 11,
+    // Answers how many walks over graph windows' records (repaints, saving
+    // points, the direction field, EPS) are open.
+    kTestHookRecordWalks = 12,
 };
