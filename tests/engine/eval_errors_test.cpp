@@ -103,7 +103,10 @@ TEST_F(EvalErrorsTest, AnAbortLeavesTheFpuStackEmpty) {
         BeginEvalRecovery(&r);
         if (VR_SETJMP(gEvalJmpBuf) == 0) {
             __asm__ volatile("fld1\n\tfldpi" : : : "memory");  // operands of an expression
-            RaiseEvalError(kEvalStackOverflow);
+            // Called, as the abort signal's handler is on Win32 (a Linux
+            // signal handler would start on a clean unit anyway).
+            if (i % 2) AbortEvaluation(nullptr, kAbortEvaluator);
+            else AbortEvaluation("Stack overflow", kAbortEvaluator);
         }
         EndEvalRecovery(&r);
         ASSERT_EQ(FpuTagWord(), 0xFFFFu) << i;
