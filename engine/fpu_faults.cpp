@@ -58,14 +58,8 @@ void ApplyFpuOptions() {
 }
 
 void ResetFpuUnit() {
-#if defined(_WIN32)
-    __asm__ volatile("fninit" : : : "memory");
-    ApplyFpuOptions();
-#else
-    // The host tree keeps the exceptions masked, whatever the options say.
     const unsigned short word = static_cast<unsigned short>(ReadFpuControlWord());
     __asm__ volatile("fninit\n\tfldcw %0" : : "m"(word) : "memory");
-#endif
 }
 
 void CheckFpuStatus() {
@@ -124,7 +118,8 @@ int MapExceptionCode(unsigned long code) {
 }
 
 void RecoverFromFpException() {
-    ResetFpuUnit();
+    __asm__ volatile("fninit" : : : "memory");
+    ApplyFpuOptions();
     gEvaluating = 0;
     RunEvalAbortHooks();
     ShowFloatingPointMessage();

@@ -23,8 +23,8 @@ void ApplyFpuOptions();
 
 // Leaves the x87 unit clean after a computation was abandoned half way: an
 // empty register stack (a jump out of an expression leaves its operands
-// there, and eight of them make the next push fault), no pending exception,
-// and the control word of the options (Win32) or as it was (host tree).
+// there, and eight of them make the next push fault) and no pending
+// exception; the control word stays as it was.
 void ResetFpuUnit();
 
 // Reads and clears the status word; invalid, zero-divide, overflow or
