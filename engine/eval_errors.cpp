@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fpu_faults.h"
 #include "messages.h"
 #include "platform.h"
+#include "run_host.h"
 #include "string_ids.h"
 #include "value_stack.h"
 
@@ -48,6 +50,9 @@ double *EvalRecoveryStackTop() { return gRecoveryDepth ? gRecoveryStackTop : nul
 
 void RunEvalAbortHooks() {
     for (int i = 0; i < gAbortHookCount; ++i) gAbortHooks[i]();
+    // Before any box: a plotter file must not stay open while the user
+    // reads it, nor take what later repaints draw.
+    if (gRunHost.endPlotterOutput) gRunHost.endPlotterOutput();
 }
 
 void AddEvalAbortHook(EvalAbortHook hook) {
@@ -58,6 +63,8 @@ void AddEvalAbortHook(EvalAbortHook hook) {
 
 void AbortEvaluation(const char *text, int kind) {
     gEvaluating = 0;
+    // The box and everything after the jump run on a clean x87 unit.
+    ResetFpuUnit();
     RunEvalAbortHooks();
     if (text) {
         char message[kMessageBufferSize];

@@ -77,7 +77,8 @@ enum EvalAbortKind {
 };
 
 // Run on every abort before the jump: the workspace empties its value stack
-// down to the guard's level, graph windows end plotter output.
+// down to the guard's level; then graph windows end plotter output
+// (gRunHost.endPlotterOutput), before any box is shown.
 typedef void (*EvalAbortHook)();
 void AddEvalAbortHook(EvalAbortHook hook);
 void RunEvalAbortHooks();

@@ -57,6 +57,11 @@ void ApplyFpuOptions() {
     LoadFpuControlWord(word);
 }
 
+void ResetFpuUnit() {
+    const unsigned short word = static_cast<unsigned short>(ReadFpuControlWord());
+    __asm__ volatile("fninit\n\tfldcw %0" : : "m"(word) : "memory");
+}
+
 void CheckFpuStatus() {
     unsigned short status;
     __asm__ volatile("fnstsw %0\n\tfnclex" : "=m"(status) : : "memory");

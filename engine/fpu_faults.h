@@ -21,6 +21,12 @@ unsigned ReadFpuStatusWord();
 // a flag left by earlier masked work from trapping at once.
 void ApplyFpuOptions();
 
+// Leaves the x87 unit clean after a computation was abandoned half way: an
+// empty register stack (a jump out of an expression leaves its operands
+// there, and eight of them make the next push fault) and no pending
+// exception; the control word stays as it was.
+void ResetFpuUnit();
+
 // Reads and clears the status word; invalid, zero-divide, overflow or
 // underflow (first in that order) aborts the evaluation with its message.
 void CheckFpuStatus();

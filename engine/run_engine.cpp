@@ -190,7 +190,6 @@ void BeginFamily() {
 }
 
 void EndFamily() {
-    if (gRunHost.endPlotterOutput) gRunHost.endPlotterOutput();
     if (gMask87) CheckFpuStatus();
 }
 
@@ -433,7 +432,9 @@ void StartSolving() {
     if (gRunHost.runGuarded) gRunHost.runGuarded(RecoveredRun, nullptr);
     else RecoveredRun(nullptr);
 
-    // The end of every run, also after a fault.
+    // The end of every run, also after a fault: a jump out of the family
+    // skips EndFamily.
+    if (gRunHost.endPlotterOutput) gRunHost.endPlotterOutput();
     gStartPauseHook = nullptr;
     gFinalPoint = 0;
     RestoreBoundaryStatus();

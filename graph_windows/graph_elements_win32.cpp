@@ -125,7 +125,7 @@ void PlaceCursorOnHandle() { PlaceElementCursor(0); }
 
 void InstallGraphElementsWin32() {
     InstallGraphicsElements();
-    gGraphicsHost.elementFaultGuard = RunFaultGuarded;
+    gGraphicsHost.drawingFaultGuard = RunFaultGuarded;
     gElementDcHooks.take = TakeElementDc;
     gElementDcHooks.give = GiveElementDc;
     gGraphicsHost.forEachGraphState = ForEachGraphState;

@@ -603,6 +603,12 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             if (gZoomDrag) CancelZoomDrag(window);
         }
         OnGraphDestroy(window);
+        // The cursor and mouse texts belong to a graph window: with none
+        // left they would point at nothing.
+        if (s && gGraphWindowCount == 0) {
+            SetStatusPart(1, "");
+            SetStatusPart(2, "");
+        }
         break;
     case WM_SIZE: return OnSize(window, s, wParam, lParam);
     case WM_PAINT: OnPaint(window, s); return 0;
@@ -773,8 +779,9 @@ void RedrawGraphWindow(HWND window) {
             plotterBegun = true;
         }
     }
-    RedrawGraphContents(Running());
-    if (plotterBegun) StopPlotterStream();
+    // A window destroyed while the field dispatched messages closed its
+    // plotter session with its record.
+    if (RedrawGraphContents(Running()) && plotterBegun) StopPlotterStream();
     if (dc) ReleaseDC(window, dc);
     gDrawDc = savedDc;
 }

@@ -7,8 +7,6 @@
 #include "settings.h"
 
 DisplayReplayHooks gDisplayReplayHooks;
-int gReplayInProgress;
-static const GraphWindowState *gReplayedGraph;
 
 int WalkDisplayList(const GraphWindowState *state, DisplayRecordProc proc, void *context) {
     DisplayBlock *b = state ? state->displayFirst : nullptr;
@@ -45,8 +43,8 @@ namespace {
 
 struct Replay {
     GraphWindowState *g;
+    RecordWalk walk;
     bool noPointYet;
-    bool windowGone;
 };
 
 int ReplayRecord(const DisplayRecord &r, void *context) {
@@ -74,12 +72,9 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
         break;
     }
     const int escape = gDisplayReplayHooks.pumpCheckEscape ? gDisplayReplayHooks.pumpCheckEscape() : 0;
-    if (!gReplayInProgress) {
-        // The window was destroyed while messages were dispatched: its
-        // record and blocks are gone.
-        replay->windowGone = true;
-        return 1;
-    }
+    // The window was destroyed while messages were dispatched: its record
+    // and blocks are gone.
+    if (replay->walk.gone || replay->walk.listGone) return 1;
     // Whatever the dispatched messages made current, the replay goes on here.
     gCurrentGraph = g;
     return escape;
@@ -87,15 +82,11 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
 
 }  // namespace
 
-void EndReplayOf(const GraphWindowState *state) {
-    if (state && state == gReplayedGraph) gReplayInProgress = 0;
-}
-
-void ReplayDisplayList() {
+int ReplayDisplayList() {
     GraphWindowState *g = gCurrentGraph;
-    if (!g) return;
-    gReplayInProgress = 1;
-    gReplayedGraph = g;
+    if (!g) return 1;
+    Replay replay = {g, {}, true};
+    BeginRecordWalk(&replay.walk, g);
     if (gDisplayReplayHooks.beginWait) gDisplayReplayHooks.beginWait();
     const uint32_t memoryDc = g->memoryDc;
     const int32_t capture = g->capture;
@@ -104,9 +95,9 @@ void ReplayDisplayList() {
     if (gOwnDc) ReleasePens();
     if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
         surface->selectSolidPen(gDrawDc, 0, 0);
-    Replay replay = {g, true, false};
     WalkDisplayList(g, ReplayRecord, &replay);
-    if (!replay.windowGone) {
+    const bool alive = !replay.walk.gone;
+    if (alive) {
         if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
             surface->selectStockPen(gDrawDc);
         if (gOwnDc) g->penWidth = -1;
@@ -114,6 +105,6 @@ void ReplayDisplayList() {
         g->memoryDc = memoryDc;
     }
     if (gDisplayReplayHooks.endWait) gDisplayReplayHooks.endWait();
-    gReplayInProgress = 0;
-    gReplayedGraph = nullptr;
+    EndRecordWalk(&replay.walk);
+    return alive;
 }

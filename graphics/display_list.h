@@ -13,6 +13,7 @@
 
 #include "display_records.h"
 #include "graph_state.h"
+#include "record_walk.h"
 
 // ---- Reading
 
@@ -39,13 +40,6 @@ struct DisplayReplayHooks {
 };
 extern DisplayReplayHooks gDisplayReplayHooks;
 
-// A replay is running: windows refuse to close; a window being destroyed
-// clears it, which ends the replay at the next record.
-extern int gReplayInProgress;
-
-// A window's record is going: a replay of its list ends at the next record.
-void EndReplayOf(const GraphWindowState *state);
-
 // Redraws gCurrentGraph from its list into gDrawDc (and the plotter when it
-// records), recording nothing.
-void ReplayDisplayList();
+// records), recording nothing. 0 when the window was destroyed meanwhile.
+int ReplayDisplayList();

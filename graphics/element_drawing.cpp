@@ -37,15 +37,6 @@ constexpr size_t kDataNameLimit = 4096;
 // would make long curves crawl.
 constexpr int kAbortPollPoints = 256;
 
-int DefaultFaultGuard(void (*work)(void *), void *context) {
-    EvalRecovery r;
-    BeginEvalRecovery(&r);
-    int jumped = VR_SETJMP(gEvalJmpBuf);
-    if (jumped == 0) work(context);
-    EndEvalRecovery(&r);
-    return jumped;
-}
-
 int gAbortCountdown;
 int gAborted;
 
@@ -865,7 +856,7 @@ void GuardedPass(void (*work)(void *), int compileIndex, int erase) {
     ResetUserAbort();
     if (CompileGraphicsElements(compileIndex, 1)) {
         Pass pass{nullptr, erase};
-        (gGraphicsHost.elementFaultGuard ? gGraphicsHost.elementFaultGuard : DefaultFaultGuard)(work, &pass);
+        RunDrawingFaultGuarded(work, &pass);
     }
     ShowActiveCaret();
     CloseDataFile();

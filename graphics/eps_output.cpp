@@ -122,11 +122,15 @@ struct VectorReplay {
     double lastX, lastY; // last written line end, world units
     int haveMove;        // a move or a written dot came before
     int linesSinceMove;
+    GraphWindowState *g;
+    int (*cancelled)(void *context);
+    void *context;
+    RecordWalk walk;
 };
 
 int ReplayRecord(const DisplayRecord &r, void *context) {
     auto *v = static_cast<VectorReplay *>(context);
-    GraphWindowState *g = gCurrentGraph;
+    GraphWindowState *g = v->g;
     switch (r.opcode) {
     case kDisplayPen:
         PlotterSetColor(r.color);
@@ -164,20 +168,27 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
     default:
         break;
     }
-    return gDisplayReplayHooks.pumpCheckEscape && gDisplayReplayHooks.pumpCheckEscape();
+    const int escape = gDisplayReplayHooks.pumpCheckEscape && gDisplayReplayHooks.pumpCheckEscape();
+    if (v->walk.gone || v->walk.listGone) return 1;
+    // Whatever the dispatched messages made current, the job goes on here.
+    gCurrentGraph = g;
+    return escape || (v->cancelled && v->cancelled(v->context));
 }
 
 }  // namespace
 
-int WriteEpsVectors(double minDistance) {
+int WriteEpsVectors(double minDistance, int (*cancelled)(void *context), void *context) {
     GraphWindowState *g = gCurrentGraph;
-    if (!g) return 0;
+    if (!g) return kEpsBodyDone;
     PlotterSetColor(g->penColor);
     PlotterSetWidth(g->penWidth);
-    VectorReplay v{minDistance, 0, 0, 0, 0, 0, 0};
-    int aborted = WalkDisplayList(g, ReplayRecord, &v);
+    VectorReplay v{minDistance, 0, 0, 0, 0, 0, 0, g, cancelled, context, {}};
+    BeginRecordWalk(&v.walk, g);
+    const int stopped = WalkDisplayList(g, ReplayRecord, &v);
+    EndRecordWalk(&v.walk);
+    if (v.walk.gone) return kEpsBodyWindowGone;
     PlotterSelectPen();
-    return aborted;
+    return stopped ? kEpsBodyStopped : kEpsBodyDone;
 }
 
 void WriteEpsTrailer(std::FILE *out) {

@@ -50,8 +50,14 @@ void WriteEpsFrame(const EpsPageSetup &setup, int32_t axesColor);
 // Replays the current window's display list as plotter commands: world
 // coordinates map to EPS units through the plotter mapping of the window.
 // minDistance drops lines whose end moves no more than it (world units) from
-// the last written end. Returns 1 when the replay was aborted (Esc).
-int WriteEpsVectors(double minDistance);
+// the last written end. Messages are dispatched after every record; Esc in
+// the frame or cancelled(context) (when given) stops the body there.
+enum EpsBodyResult {
+    kEpsBodyDone = 0,
+    kEpsBodyStopped,     // Esc or Cancel: the file is not complete
+    kEpsBodyWindowGone,  // the window was destroyed meanwhile: its record is gone
+};
+int WriteEpsVectors(double minDistance, int (*cancelled)(void *context) = nullptr, void *context = nullptr);
 // The five trailer lines.
 void WriteEpsTrailer(std::FILE *out);
 

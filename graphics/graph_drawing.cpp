@@ -8,6 +8,7 @@
 #include "bridges.h"
 #include "display_list.h"
 #include "eval_errors.h"
+#include "fpu_faults.h"
 #include "graph_pipeline.h"
 #include "graphics_host.h"
 #include "plotting.h"
@@ -30,19 +31,28 @@ struct FieldPass {
     DirectionFieldGrid grid;
     double time;
     int marks;
+    GraphWindowState *g;
+    RecordWalk walk;
 };
 
-// Runs inside the recovery point of DrawDirectionField: no locals of its
-// own that a jump out of an evaluation would leave behind.
-void DrawFieldMarks(FieldPass *pass) {
+// The work of the fault guard: no locals of its own that a jump out of an
+// evaluation would leave behind.
+void DrawFieldMarks(void *context) {
+    FieldPass *pass = static_cast<FieldPass *>(context);
     const DirectionFieldGrid &grid = pass->grid;
     bool escaped = false;
     for (int32_t i = 0; i <= grid.ny && !escaped; ++i) {
         for (int32_t j = 0; j <= grid.nx && !escaped; ++j) {
             if (gDisplayReplayHooks.pumpCheckEscape && gDisplayReplayHooks.pumpCheckEscape()) escaped = true;
+            // The dispatched messages may have destroyed the window.
+            if (pass->walk.gone) return;
+            gCurrentGraph = pass->g;
             const double x = grid.x0 + j * grid.dx, y = grid.y0 + i * grid.dy;
             double uv[2] = {0, 0};
             EvaluateDirectionVector(pass->time, x, y, uv);
+            // A trap the evaluation left pending is taken here, inside the
+            // guard, not in the drawing calls below.
+            FpuWait();
             double ex, ey;
             DirectionMark(uv[0], uv[1], grid, &ex, &ey);
             if (!std::isfinite(ex) || !std::isfinite(ey)) continue;
@@ -129,29 +139,29 @@ int DrawDirectionField() {
     FieldPass pass = {};
     if (!DirectionFieldLayout(*g, &pass.grid)) return 0;
     pass.time = gFirstValue != 0 ? gFirstValue : gInitialTime;
+    pass.g = g;
     const int32_t capture = g->capture;
     g->capture = 0;
     const double time = gTime;
     std::vector<double> variables;
     if (gVariables) variables.assign(gVariables, gVariables + gDimension);
     if (gDisplayReplayHooks.beginWait) gDisplayReplayHooks.beginWait();
-    EvalRecovery r;
-    BeginEvalRecovery(&r);
-    if (VR_SETJMP(gEvalJmpBuf) == 0) {
-        DrawFieldMarks(&pass);
-    } else {
+    BeginRecordWalk(&pass.walk, g);
+    if (RunDrawingFaultGuarded(DrawFieldMarks, &pass) != 0) {
         gTime = time;
         if (gVariables) std::copy(variables.begin(), variables.end(), gVariables);
     }
-    EndEvalRecovery(&r);
+    EndRecordWalk(&pass.walk);
     if (gDisplayReplayHooks.endWait) gDisplayReplayHooks.endWait();
+    if (pass.walk.gone) return -1;
+    gCurrentGraph = g;
     g->capture = capture;
     return pass.marks;
 }
 
-void RedrawGraphContents(int runInProgress) {
+int RedrawGraphContents(int runInProgress) {
     GraphWindowState *g = gCurrentGraph;
-    if (!g) return;
+    if (!g) return 1;
     const int32_t capture = g->capture;
     const uint32_t memoryDc = g->memoryDc;
     g->capture = 0;
@@ -170,7 +180,8 @@ void RedrawGraphContents(int runInProgress) {
     } else if (g->directionField) {
         if (EquationsCompiled()) {
             SetPen(g->directionFieldColor, g->directionFieldWidth);
-            DrawDirectionField();
+            // The field dispatches messages: the window may go meanwhile.
+            if (DrawDirectionField() < 0) return 0;
             ReleasePensUnlessOwnDc();
         } else {
             g->directionFieldPending = 1;
@@ -180,4 +191,5 @@ void RedrawGraphContents(int runInProgress) {
     DrawAllGraphicsElements();
     g->capture = capture;
     g->memoryDc = memoryDc;
+    return 1;
 }

@@ -36,12 +36,15 @@ bool DirectionFieldLayout(const GraphWindowState &g, DirectionFieldGrid *grid);
 // Half extents (ex, ey) of the mark for direction (u, v) at a grid point;
 // a zero vector gives a horizontal mark.
 void DirectionMark(double u, double v, const DirectionFieldGrid &grid, double *ex, double *ey);
-// The field of the current graph at the problem's field time; Escape (the
-// replay hooks' pump) ends it after the current mark. Marks drawn.
+// The field of the current graph at the problem's field time, under the
+// drawing fault guard: a fault ends it with its message. Escape (the replay
+// hooks' pump) ends it after the current mark. Marks drawn; -1 when the
+// window was destroyed while messages were dispatched (its record is gone).
 int DrawDirectionField();
 
 // The body of a full redraw into gDrawDc, recording nothing and leaving the
 // off-screen bitmap alone: axes, map graphs and histogram or direction
 // field, then the elements. The map graphs are drawn only while a run is
-// in progress (they iterate the map of the run).
-void RedrawGraphContents(int runInProgress);
+// in progress (they iterate the map of the run). 0 when the window was
+// destroyed meanwhile (its record is gone), else 1.
+int RedrawGraphContents(int runInProgress);

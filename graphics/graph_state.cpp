@@ -7,6 +7,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "problem_settings.h"
+#include "record_walk.h"
 #include "settings.h"
 #include "string_ids.h"
 #include "workspace.h"
@@ -93,6 +94,9 @@ int gMetafileRecording;
 
 void FreeDisplayList(GraphWindowState *state) {
     if (!state) return;
+    // A walk that dispatched the message which frees the list stops at its
+    // next record.
+    EndListWalksOf(state);
     if (!gMetafileRecording) {
         for (DisplayBlock *b = state->displayFirst; b;) {
             DisplayBlock *next = b->next;

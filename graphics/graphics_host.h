@@ -23,8 +23,9 @@ struct GraphicsHost {
     // only the current graph.
     void (*forEachGraphState)(void (*visit)(GraphWindowState *state));
     // Runs work(context) with a recovery point for evaluation errors and
-    // arithmetic faults; 0 when it finished. Null: a plain recovery point.
-    int (*elementFaultGuard)(void (*work)(void *), void *context);
+    // arithmetic faults; 0 when it finished (graphics elements, the
+    // direction field). Null: a plain recovery point.
+    int (*drawingFaultGuard)(void (*work)(void *), void *context);
     // The problem file's folder, where a data curve's file is looked for
     // second. Null: only the name as given.
     const char *(*elementDataFolder)();
@@ -34,3 +35,6 @@ struct GraphicsHost {
 };
 
 extern GraphicsHost gGraphicsHost;
+
+// work(context) under drawingFaultGuard, or a plain recovery point without it.
+int RunDrawingFaultGuarded(void (*work)(void *), void *context);

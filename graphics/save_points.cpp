@@ -13,6 +13,7 @@ namespace {
 struct Replay {
     PointFilter *filter;
     int escaped;
+    RecordWalk walk;
 };
 
 int SaveRecord(const DisplayRecord &record, void *context) {
@@ -26,11 +27,9 @@ int SaveRecord(const DisplayRecord &record, void *context) {
         FilterPoint(replay->filter, record.x, record.y);
     }
     if (replay->filter->out->failed) return 1;
-    if (gDisplayReplayHooks.pumpCheckEscape && gDisplayReplayHooks.pumpCheckEscape()) {
-        replay->escaped = 1;
-        return 1;
-    }
-    return 0;
+    if (gDisplayReplayHooks.pumpCheckEscape && gDisplayReplayHooks.pumpCheckEscape()) replay->escaped = 1;
+    // The dispatched messages may have closed the window or erased its list.
+    return replay->escaped || replay->walk.gone || replay->walk.listGone;
 }
 
 }  // namespace
@@ -53,11 +52,19 @@ SavePointsResult SaveDisplayPoints(const GraphWindowState *state, const char *pa
     if (settings.minDistance > 0) SetFilterThinning(&filter, settings.minDistance);
     if (settings.clip) SetFilterClipping(&filter, settings.xMin, settings.yMin, settings.xMax, settings.yMax);
     if (gDisplayReplayHooks.beginWait) gDisplayReplayHooks.beginWait();
-    Replay replay = {&filter, 0};
+    Replay replay = {&filter, 0, {}};
+    BeginRecordWalk(&replay.walk, state);
     WalkDisplayList(state, SaveRecord, &replay);
+    EndRecordWalk(&replay.walk);
     if (gDisplayReplayHooks.endWait) gDisplayReplayHooks.endWait();
     const int written = FinishPointWriter(&writer);
     ClosePointWriter(&writer);
+    if (replay.walk.gone || replay.walk.listGone) {
+        // The points went before they were all written: the file stays as
+        // it was.
+        AbandonSafeSave(&save);
+        return kSavePointsInterrupted;
+    }
     if (!written) {
         AbandonSafeSave(&save);
         return kSavePointsWriteFailed;

@@ -21,10 +21,13 @@ enum SavePointsResult {
     kSavePointsNothing,     // the window keeps no points
     kSavePointsOpenFailed,  // errno tells why
     kSavePointsWriteFailed,
+    kSavePointsInterrupted,  // the window or its list went meanwhile: nothing written
 };
 
 // Appends the points of state to path: ".single" as float32, ".double" as
 // float64, anything else as text, each polyline preceded by a break. Stops
-// early (keeping what was written) when the replay hooks report Esc.
+// early (keeping what was written) when the replay hooks report Esc. While
+// it runs, state must not be freed (see RecordWalk); when it is all the same,
+// the save stops and leaves the file as it was.
 SavePointsResult SaveDisplayPoints(const GraphWindowState *state, const char *path,
                                    const SavePointsSettings &settings);

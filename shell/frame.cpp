@@ -33,6 +33,7 @@
 #include "problem_files.h"
 #include "picture_commands.h"
 #include "problem_settings.h"
+#include "record_walk.h"
 #include "resource_ids.h"
 #include "settings_commands.h"
 #include "run_engine.h"
@@ -577,6 +578,13 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
     case kTestHookProblemChanged: return gProblemChanged;
     case kTestHookRunning: return gRunning;
     case kTestHookRunsStarted: return gRunsStarted;
+    case kTestHookRecordWalks: return gReplayInProgress;
+    case kTestHookFpuState: {
+        unsigned short environment[14];
+        // fnstenv masks every exception: the environment goes back as it was.
+        __asm__ volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment) : : "memory");
+        return static_cast<LRESULT>((static_cast<unsigned>(environment[4]) << 16) | environment[2]);
+    }
     case kTestHookChildCount: return ChildCount();
     case kTestHookDiskFull: gSimulateDiskFull = static_cast<int>(lParam); return 1;
     case kTestHookReleaseExit: ReleaseHeldExit(); return 1;
@@ -614,7 +622,9 @@ LRESULT AnswerQuery(WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int IsBusy() { return gRunning || gRedrawInProgress || gCursorActionInProgress; }
+// A walk over a graph window's record pumps messages too (repaints, saving
+// points, the direction field, EPS): windows must not go meanwhile.
+int IsBusy() { return gRunning || gRedrawInProgress || gCursorActionInProgress || gReplayInProgress; }
 
 void UpdateFrameTitle() {
     if (!gFrameWindow) return;

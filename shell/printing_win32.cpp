@@ -678,6 +678,9 @@ int32_t BitmapPixel(void *context, int32_t x, int32_t y) {
 
 int BitmapAbort(void *) { return !PrintAbortProc(nullptr, 0); }
 
+// Cancel in the progress dialog (its procedure runs in the replay's pump).
+int PrintCancelled(void *) { return gPrintAbort; }
+
 void ProductVersion(char *name, int nameSize, char *version, int versionSize) {
     std::snprintf(name, nameSize, "%s", Text(512)[0] ? Text(512) : "Vantorel");
     version[0] = 0;
@@ -742,14 +745,18 @@ void WriteEpsFile(HWND owner, HWND graph) {
                           local->tm_year + 1900};
     GraphWindowState *saved = static_cast<GraphWindowState *>(std::malloc(sizeof(GraphWindowState)));
     const bool haveCopy = saved != nullptr;
+    // Cancel, Esc or a window gone meanwhile: the file would look complete
+    // without all of its body, so none is written.
+    bool stopped = false;
     if (saved) {
         const DcHandle savedDc = gDrawDc;
         gDrawDc = 0;
         BeginEpsJob(saved, setup, out);
         WriteEpsHeader(out, setup, info);
         WriteEpsFrame(setup, g->gridColor);
+        int body = kEpsBodyDone;
         if (p.mode == 1) {
-            WriteEpsVectors(p.minDistance);
+            body = WriteEpsVectors(p.minDistance, PrintCancelled, nullptr);
         } else if (p.mode >= 2 && bitmap) {
             const BITMAPINFO *header = static_cast<const BITMAPINFO *>(GlobalLock(bitmap));
             BitmapRows rows;
@@ -759,14 +766,19 @@ void WriteEpsFile(HWND owner, HWND graph) {
             }
             if (header) GlobalUnlock(bitmap);
         }
-        if (p.includeElements && !gPrintAbort) RedrawGraphContents(0);
-        WriteEpsTrailer(out);
-        EndEpsJob(*saved);
+        stopped = body != kEpsBodyDone || gPrintAbort;
+        if (p.includeElements && !stopped && !RedrawGraphContents(0)) body = kEpsBodyWindowGone;
+        stopped = body != kEpsBodyDone || gPrintAbort;
+        if (!stopped) WriteEpsTrailer(out);
+        // A window destroyed meanwhile took the live record with it.
+        if (body != kEpsBodyWindowGone) EndEpsJob(*saved);
         std::free(saved);
         gDrawDc = savedDc;
     }
     bool written = false;
-    if (haveCopy) {
+    if (stopped) {
+        AbandonSafeSave(&save);
+    } else if (haveCopy) {
         SetLastError(0);
         written = CommitSafeSave(&save) != 0;
     } else {
@@ -776,6 +788,7 @@ void WriteEpsFile(HWND owner, HWND graph) {
     ClosePrintingDialog(owner);
     if (owner) EnableWindow(owner, TRUE);
     if (bitmap) GlobalFree(bitmap);
+    if (stopped) return;
     if (!haveCopy) ShowErrorBox(IDS_CANNOT_PRINT);
     else if (!written) ShowSystemError(error ? error : ERROR_WRITE_FAULT);
     if (!written) return;

@@ -132,8 +132,7 @@ HWND CreateFrame() {
 
 
 bool OfferToModeless(MSG *msg) {
-    const HWND modeless[] = {gFindReplaceDialog, gBrowserDialogs[0], gBrowserDialogs[1], gCalculatorDialog,
-                             gBackToolWindow};
+    const HWND modeless[] = {gFindReplaceDialog, gBrowserDialogs[0], gBrowserDialogs[1], gCalculatorDialog};
     for (HWND dialog : modeless)
         if (dialog && IsDialogMessageA(dialog, msg)) return true;
     return false;
@@ -153,6 +152,9 @@ int MessageLoop() {
             if (gFrameWindow && gFrameAccelerators && TranslateAcceleratorA(gFrameWindow, gFrameAccelerators, &msg))
                 continue;
         }
+        // The full-screen tool window takes its keys only after the
+        // accelerators: F12 there leaves full screen as anywhere else.
+        if (gBackToolWindow && IsDialogMessageA(gBackToolWindow, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

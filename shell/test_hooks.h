@@ -27,7 +27,14 @@ enum TestHook {
     // Answers how many runs have begun since start-up: a short run may begin
     // and end between two looks at kTestHookRunning.
     kTestHookRunsStarted = 10,
+    // The x87 unit of the user-interface thread: its tag word (0xFFFF: the
+    // register stack is empty) in the high 16 bits, its status word in the
+    // low 16.
+    kTestHookFpuState = 11,
+    // Answers how many walks over graph windows' records (repaints, saving
+    // points, the direction field, EPS) are open.
+    kTestHookRecordWalks = 12,
     // Lets the program end after its "/x" run, which VR_TEST_HOLD_EXIT=1 at
     // start-up holds until this hook: the test reads the windows first.
-    kTestHookReleaseExit = 11,
+    kTestHookReleaseExit = 13,
 };

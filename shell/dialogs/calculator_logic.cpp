@@ -34,6 +34,9 @@ int RunCalculatorCode(double *value) {
     volatile double result = 0;
     EvalRecovery r;
     BeginEvalRecovery(&r);
+    // Installed for good, as the run installs it: removing it here would take
+    // the route of every later fault outside a guard away (a run's handler
+    // is the same one).
     InstallFloatingPointHandler();
     if (VR_SETJMP(gEvalJmpBuf) == 0) {
         result = RunPcode(gCalculator.code);
@@ -41,7 +44,6 @@ int RunCalculatorCode(double *value) {
         if (gMask87) CheckFpuStatus();
         ok = 1;
     }
-    RemoveFloatingPointHandler();
     EndEvalRecovery(&r);
     *value = result;
     return ok;

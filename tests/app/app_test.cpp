@@ -3608,3 +3608,203 @@ TEST_F(AppTest, ADimensionChangeAsksToSaveTheChangedProblemAndCancelKeepsIt) {
     if (ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
 }
+
+// ---- Walks over a graph window's record, faults outside a run, full screen
+
+namespace {
+
+bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The logistic example's bifurcation diagram in 2201 columns of 101 points
+// (r up to 3.9, where no rounding of r can leave the unit interval), its
+// graph minimised (nothing is drawn, every point is kept) and no text window.
+std::string ManyPointsProblem(std::string text) {
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return at != std::string::npos;
+    };
+    if (!replace("Step                      = 0.01", "Step                      = 0.0005") ||
+        !replace("End                       = 4", "End                       = 3.9") ||
+        !replace("[Graphics window]     = 0,0,0.7,1,0", "[Graphics window]     = 0,0,0.7,1,-1"))
+        return "";
+    const size_t window = text.find(";\n[Text window]") != std::string::npos ? text.find(";\n[Text window]")
+                                                                             : text.find(";\r\n[Text window]");
+    const size_t notes = text.find("[Notes]");
+    if (window == std::string::npos || notes == std::string::npos) return "";
+    text.erase(window, notes - window);
+    text.insert(window, text.find("\r\n") != std::string::npos ? ";\r\n" : ";\n");
+    return text;
+}
+
+}  // namespace
+
+// Closing the graph while its points are written waits for the end of the
+// save: the window stays, the file is complete and no temporary file is
+// left; afterwards it closes, and the status bar forgets its texts.
+TEST_F(AppTest, ClosingAGraphWhileItsPointsAreSavedWaitsForTheSave) {
+    const std::string problem = Path("many_points.vr");
+    const std::string text = ManyPointsProblem(ReadFile(Source("examples/logistic.vr")));
+    ASSERT_FALSE(text.empty());
+    WriteFile(problem, text);
+    const std::string points = Path("many_points.txt"), temporary = points + ".vr~";
+    DeleteFileA(points.c_str());
+    DeleteFileA(temporary.c_str());
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(1));
+    ASSERT_TRUE(p.WaitRunning(true));
+    ASSERT_TRUE(p.WaitRunning(false, 1200000));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    SendMessageA(graph, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    EXPECT_NE(StatusText(p, 2), "");
+
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
+    Box dialog = p.WaitBox();
+    ASSERT_NE(dialog.window, nullptr);
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_FILE), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(points.c_str()));
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_UNCHECKED, 0);
+    p.Press(dialog, IDOK);
+    // The first answer given inside the save's walk: the save has begun
+    // and has most of its points still to write.
+    bool saving = false;
+    for (DWORD t0 = GetTickCount(); !saving && GetTickCount() - t0 < 600000 && p.Alive();) {
+        saving = p.Hook(kTestHookRecordWalks) > 0;
+        if (!saving && Exists(points) && !Exists(temporary)) break;  // saved without a walk
+    }
+    ASSERT_TRUE(saving) << "the save is no walk over the record";
+    DWORD_PTR answer = 0;
+    // Ctrl+F4.
+    SendMessageTimeoutA(graph, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, 120000, &answer);
+    EXPECT_TRUE(IsWindow(graph)) << "the graph closed in the middle of its save";
+    EXPECT_TRUE(WaitCondition([&] { return !Exists(temporary) && Exists(points); }, 1200000));
+    ASSERT_TRUE(p.Alive());
+    EXPECT_EQ(p.Hook(kTestHookRecordWalks), 0);
+    const std::string saved = ReadFile(points);
+    // Each point after a break (an empty line): all of the 2201 x 101.
+    const long lines = static_cast<long>(std::count(saved.begin(), saved.end(), '\n'));
+    EXPECT_EQ(lines % 2, 0);
+    EXPECT_GE(lines, 2L * 2200 * 101);
+
+    SendMessageTimeoutA(graph, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, 120000, &answer);
+    EXPECT_TRUE(WaitCondition([&] { return !IsWindow(graph); }));
+    EXPECT_EQ(StatusText(p, 1), "");
+    EXPECT_EQ(StatusText(p, 2), "");
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// x' = 1/x with a direction field whose middle row lies on x = 0: every
+// drawing of the field meets a division by zero (the options trap it). Each is reported once,
+// also after the calculator has evaluated something, and the program goes
+// on with a clean x87 unit.
+TEST_F(AppTest, AFaultInTheDirectionFieldIsReportedOnceAndLeavesTheFpuClean) {
+    const std::string problem = Path("field.vr");
+    std::string text = DecayProblem(10, "", "1/x");
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("Min. Y                = 0", "Min. Y                = -5");
+    // A client of 480 x 240 pixels: 20 x 10 cells of 24, one unit high, so
+    // the middle row lies exactly on x = 0.
+    replace("Max. Y                = 1\r\n", "Max. Y                = 5\r\nDirection field       = Yes\r\n"
+                                            "Width (px)            = 480\r\nHeight (px)           = 240\r\n");
+    WriteFile(problem, text);
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    // Answers the boxes of the field until the program is idle (no run, no
+    // drawing, no box); how many there were.
+    HWND calculatorWindow = nullptr;
+    auto answerUntilIdle = [&]() {
+        int boxes = 0;
+        for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 600000 && p.Alive(); Sleep(100)) {
+            if (HWND w = FindOf(p.Pid(), "#32770", calculatorWindow)) {
+                const std::string caption = Text(w);
+                Box b;
+                b.window = w;
+                EnumChildWindows(w, ReadBoxChild, reinterpret_cast<LPARAM>(&b));
+                EXPECT_EQ(caption, "Floating point exception");
+                EXPECT_NE(b.text.find("Division by zero"), std::string::npos) << b.text;
+                ++boxes;
+                p.Press(b, IDOK);
+                WaitGoneOrHidden(w);
+                continue;
+            }
+            const LRESULT running = p.Hook(kTestHookRunning), walks = p.Hook(kTestHookRecordWalks);
+            if (running == 0 && walks == 0 && !FindOf(p.Pid(), "#32770", calculatorWindow)) break;
+        }
+        return boxes;
+    };
+    // The field is drawn at the first point of the run, and by repaints.
+    ASSERT_TRUE(p.WaitRunning(true));
+    EXPECT_GE(answerUntilIdle(), 1);
+    ASSERT_TRUE(p.WaitRunning(false));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+
+    PostMessageA(frame, WM_COMMAND, IDM_CALCULATOR, 0);
+    Box calculator = p.WaitBox();
+    ASSERT_NE(calculator.window, nullptr);
+    HWND input = GetDlgItem(calculator.window, IDC_CALC_INPUT);
+    HWND current = GetDlgItem(calculator.window, IDC_CALC_CURRENT);
+    for (const char *c = "1+1"; *c; ++c) PostMessageA(input, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    EXPECT_TRUE(WaitCondition([&] { return Text(current) == "2"; }));
+
+    calculatorWindow = calculator.window;
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        Activate(frame, graph);
+        PostMessageA(frame, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+        Box box = p.WaitBox(120000, calculator.window);
+        ASSERT_NE(box.window, nullptr) << "no box: the program does not answer, or the fault went unreported";
+        EXPECT_EQ(answerUntilIdle(), 1) << "one box per drawing";
+        // Answered by the main loop once the field has ended.
+        const LRESULT fpu = p.Hook(kTestHookFpuState);
+        ASSERT_NE(fpu, -1) << "the program does not answer";
+        EXPECT_EQ(static_cast<DWORD>(fpu) >> 16, 0xFFFFu) << "the x87 stack is empty";
+        // Masked flags (precision, underflow, denormal) come with ordinary work.
+        EXPECT_EQ(fpu & 0x38CD, 0) << "no pending trap, no stack fault, top of stack 0";
+        EXPECT_EQ(p.Hook(kTestHookControlWord) & 0x33F, 0x332) << "the control word of the options";
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000, calculator.window); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// F12 leaves full screen also while the Back tool window has the focus.
+TEST_F(AppTest, F12InTheBackToolWindowLeavesFullScreen) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
+    HWND back = nullptr;
+    ASSERT_TRUE(WaitCondition([&] {
+        back = FindWindowExA(nullptr, nullptr, "#32770", "Back");
+        return back && ProcessOf(back) == p.Pid() && (p.Hook(kTestHookMenuState, IDM_FULL_SCREEN) & MF_CHECKED);
+    }));
+    HWND button = GetDlgItem(back, IDC_BACK_TOOL_BUTTON);
+    ASSERT_NE(button, nullptr);
+    // The key as it reaches the focused button of the tool window.
+    PostMessageA(button, WM_KEYDOWN, VK_F12, 1);
+    PostMessageA(button, WM_KEYUP, VK_F12, 0xC0000001);
+    EXPECT_TRUE(WaitCondition([&] { return !(p.Hook(kTestHookMenuState, IDM_FULL_SCREEN) & MF_CHECKED); }));
+    EXPECT_TRUE(WaitGoneOrHidden(back));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}

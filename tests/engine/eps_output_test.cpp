@@ -1,6 +1,7 @@
 // EPS files of a graph window: header, prologue, body commands and trailer,
 // compared line by line; the colour converter must recognise the file, and
 // where Ghostscript is installed the file must render.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,35 @@ TEST_F(EpsOutputTest, DisplayListReplayClipsAndDecimates) {
     std::vector<std::string> body(lines.begin() + i + 1, lines.end());
     body.resize(want.size());
     EXPECT_EQ(want, body);
+}
+
+// Cancel in the progress dialog is seen by the replay's pump: the body stops
+// at the record after it, and the caller learns that the file is not whole.
+int gRecordsPumped;
+int CancelAtThirdRecord(void *) { return ++gRecordsPumped >= 3; }
+
+TEST_F(EpsOutputTest, CancelStopsTheVectorBody) {
+    for (int i = 0; i < 10; ++i) AppendDisplayPoint(i ? kDisplayLine : kDisplayPoint, i, i);
+    GraphWindowState saved;
+    FILE *out = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(out);
+    BeginEpsJob(&saved, DefaultSetup(), out);
+    gRecordsPumped = 0;
+    EXPECT_EQ(WriteEpsVectors(0, CancelAtThirdRecord, nullptr), kEpsBodyStopped);
+    EXPECT_EQ(gRecordsPumped, 3);  // the pen record, the move, one line
+    EXPECT_EQ(gCurrentGraph, &g);
+    std::fclose(out);
+    EndEpsJob(saved);
+    std::vector<std::string> lines = ReadLines(path);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return !l.empty() && l.back() == 'l'; }), 1);
+    // Without a cancel the whole list goes.
+    out = std::fopen(path.c_str(), "w");
+    BeginEpsJob(&saved, DefaultSetup(), out);
+    EXPECT_EQ(WriteEpsVectors(0), kEpsBodyDone);
+    std::fclose(out);
+    EndEpsJob(saved);
+    lines = ReadLines(path);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return !l.empty() && l.back() == 'l'; }), 9);
 }
 
 // A 2 x 2 picture: red, green on top; blue, white below.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eval_errors.h"
+#include "fpu_faults.h"
 #include "platform_recorder.h"
 #include "solver_method.h"
 
@@ -84,6 +85,36 @@ TEST_F(EvalErrorsTest, NestedGuardsRestoreTheOuterRecoveryPoint) {
     EXPECT_EQ(outerResult, 10035);
     EXPECT_EQ(gEvaluating, 0);
     EXPECT_EQ(gHookRuns, 2);
+}
+
+// The x87 tag word: 0xFFFF when the register stack is empty.
+unsigned FpuTagWord() {
+    unsigned short environment[14];
+    __asm__ volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment) : : "memory");
+    return environment[4];
+}
+
+// An evaluation abandoned in the middle of an expression leaves its operands
+// on the x87 stack; eight abandoned ones would make every later push fault.
+TEST_F(EvalErrorsTest, AnAbortLeavesTheFpuStackEmpty) {
+    const unsigned control = ReadFpuControlWord();
+    for (int i = 0; i < 10; ++i) {
+        EvalRecovery r;
+        BeginEvalRecovery(&r);
+        if (VR_SETJMP(gEvalJmpBuf) == 0) {
+            __asm__ volatile("fld1\n\tfldpi" : : : "memory");  // operands of an expression
+            // Called, as the abort signal's handler is on Win32 (a Linux
+            // signal handler would start on a clean unit anyway).
+            if (i % 2) AbortEvaluation(nullptr, kAbortEvaluator);
+            else AbortEvaluation("Stack overflow", kAbortEvaluator);
+        }
+        EndEvalRecovery(&r);
+        ASSERT_EQ(FpuTagWord(), 0xFFFFu) << i;
+    }
+    EXPECT_EQ(ReadFpuStatusWord() & 0x38FF, 0u);  // no flags, top of stack 0
+    EXPECT_EQ(ReadFpuControlWord(), control);
+    volatile double x = 1.5;
+    EXPECT_EQ(x * 2, 3.0);  // the unit computes again
 }
 
 TEST_F(EvalErrorsTest, CancelInAnEvaluationErrorStopsTheRun) {

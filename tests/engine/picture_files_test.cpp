@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -567,6 +568,59 @@ TEST_F(SavePoints, NothingToSaveEscapeAndOpenFailure) {
     std::remove("esc.txt");
     EXPECT_EQ(SaveDisplayPoints(&g, "esc.txt", settings), kSavePointsDone);
     EXPECT_EQ(ReadBack("esc.txt"), (std::vector<std::string>{"|", "1 2"}));
+}
+
+// The pump of a save dispatches the message that destroys the window, as its
+// WM_DESTROY does: the record and its list are freed in the middle of the walk.
+GraphWindowState *gDoomed;
+int gWalksInPump;
+int DestroyWindowInPump() {
+    if (++gPumpCalls != 100) return 0;
+    // A repaint of another window meanwhile opens and ends a walk of its own;
+    // the save's walk still refuses closing.
+    GraphWindowState other{};
+    RecordWalk repaint;
+    BeginRecordWalk(&repaint, &other);
+    EndRecordWalk(&repaint);
+    gWalksInPump = gReplayInProgress;
+    EndReplayOf(gDoomed);
+    FreeDisplayList(gDoomed);
+    std::free(gDoomed);
+    return 0;
+}
+
+TEST_F(SavePoints, AWindowDestroyedWhileSavingStopsTheSaveAndLeavesTheFileAsItWas) {
+    gDoomed = static_cast<GraphWindowState *>(std::calloc(1, sizeof(GraphWindowState)));
+    gDoomed->capture = -1;
+    gDoomed->displayPenWidth = -1;
+    gCurrentGraph = gDoomed;
+    for (int i = 0; i < 3000; ++i) AppendDisplayPoint(i ? kDisplayLine : kDisplayPoint, i, i);  // many blocks
+    gCurrentGraph = &g;
+    WriteFile("kept.txt", Bytes{'o', 'l', 'd'});
+    std::remove("kept.txt.vr~");
+    gPumpCalls = 0;
+    gWalksInPump = 0;
+    gDisplayReplayHooks.pumpCheckEscape = DestroyWindowInPump;
+    EXPECT_EQ(SaveDisplayPoints(gDoomed, "kept.txt", settings), kSavePointsInterrupted);
+    EXPECT_EQ(gPumpCalls, 100);
+    EXPECT_EQ(gWalksInPump, 1) << "the window refuses to close while its points are saved";
+    EXPECT_EQ(gReplayInProgress, 0);
+    EXPECT_EQ(ReadFile("kept.txt"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::fopen("kept.txt.vr~", "rb"), nullptr) << "no temporary file left";
+
+    // Erase frees the list only: the save stops the same way.
+    Polyline({{1, 2}, {3, 4}, {5, 6}});
+    struct Erase {
+        static int InPump() {
+            if (++gPumpCalls == 2) FreeDisplayList(gCurrentGraph);
+            return 0;
+        }
+    };
+    gPumpCalls = 0;
+    gDisplayReplayHooks.pumpCheckEscape = Erase::InPump;
+    EXPECT_EQ(SaveDisplayPoints(&g, "kept.txt", settings), kSavePointsInterrupted);
+    EXPECT_EQ(gPumpCalls, 2);
+    EXPECT_EQ(ReadFile("kept.txt"), (Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -768,6 +769,29 @@ TEST_F(RunEngineTest, AnEvaluationFaultInMidStepEndsThroughTheSameEnd) {
     fakeHost_.points.clear();
     Start();
     EXPECT_EQ(GraphTimes().back(), 1);
+}
+
+// Plotter output ends before the box of an aborted run is shown, and the run
+// ends with it closed although the jump skipped the family's end.
+TEST_F(RunEngineTest, AnAbortedRunEndsPlotterOutputBeforeItsBox) {
+    gRunHost.endPlotterOutput = [] { Log("plotter end, boxes " + std::to_string(gRecorder.boxes.size())); };
+    fakeMethod_.duringStep = [](double t) {
+        if (t > 0.5) RaiseEvalError(kEvalInvalidCode);
+    };
+    Start();
+    ASSERT_EQ(gRecorder.boxes.size(), 1u);
+    const std::vector<std::string> &log = fakeHost_.log;
+    const auto begin = std::find(log.begin(), log.end(), "plotter begin");
+    const auto end = std::find(begin, log.end(), "plotter end, boxes 0");
+    const auto unlock = std::find(begin, log.end(), "unlock");
+    ASSERT_NE(begin, log.end());
+    EXPECT_NE(end, log.end());
+    EXPECT_LT(end, unlock);
+    // A normal run ends it once, at its end.
+    fakeMethod_.duringStep = nullptr;
+    fakeHost_.log.clear();
+    Start();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "plotter end, boxes 1"), 1);
 }
 
 // Memory running out in the middle of a step must not free the storage the

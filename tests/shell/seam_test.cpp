@@ -89,7 +89,7 @@ const Field kPictureFields[] = {
 const Field kGraphicsFields[] = {
     FIELD(GraphicsHost, loadStrokeFont), FIELD(GraphicsHost, lookUpPlotterDriver),
     FIELD(GraphicsHost, replaceFile), FIELD(GraphicsHost, forEachGraphState),
-    FIELD(GraphicsHost, elementFaultGuard), FIELD(GraphicsHost, elementDataFolder),
+    FIELD(GraphicsHost, drawingFaultGuard), FIELD(GraphicsHost, elementDataFolder),
     FIELD(GraphicsHost, drawElements),
 };
 const Field kGraphWindowFields[] = {
