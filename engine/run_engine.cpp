@@ -26,7 +26,7 @@ RunHost gRunHost;
 
 double gOutputTime;
 double *gOutputValues;
-int gFamilyCounterX, gFamilyCounterY;
+long long gFamilyCounterX, gFamilyCounterY;
 int gFinalPoint;
 int gInfinityReached;
 int gStatusCountdown;
@@ -174,7 +174,7 @@ void PaceOutputPoint() {
 
 bool MoreThanOneMember() { return gPhaseXMin != gPhaseXMax || gPhaseYMin != gPhaseYMax; }
 
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+long long Clamp(long long v, long long low, long long high) { return v < low ? low : v > high ? high : v; }
 
 bool HasInitialFunctions() {
     return gInitialFunctionTexts && gTextArrayCount > 0 && gInitialFunctionTexts[0] &&
@@ -196,6 +196,8 @@ void EndFamily() {
 
 // Runs member(fx, fy) of the family in order; a continued run starts with
 // the member that was interrupted (both counters were advanced past it).
+// The counters are wider than the limits, so stepping past INT_MAX ends
+// the loop instead of wrapping.
 void RunFamilyLoops(void (*member)()) {
     const int continued = gRunState.canContinue;
     gFamilyCounterX = continued ? Clamp(gFamilyCounterX - 1, gPhaseXMin, gPhaseXMax) : gPhaseXMin;
