@@ -425,6 +425,9 @@ void StartSolving() {
         gPacing = 0;
     }
     gPause = gPauseSetting;
+    // A SKIP met outside a run (a redraw, an element) or left by a fault
+    // must not take the first point.
+    gSkipOutputPoint = 0;
     gDerivativeStep = std::fabs(gInitialStep);
     gDerivativeTolerance = gTolerance;
     SetRunPriority(1);
