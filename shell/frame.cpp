@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@
 #include "settings_files.h"
 #include "solver_method.h"
 #include "string_ids.h"
+#include "text_window_output.h"
 #include "toolbars.h"
 #include "ui_lock.h"
 #include "workspace.h"
@@ -581,6 +583,23 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
             SendMessageA(gStatusBar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
         text[255] = 0;
         return GlobalAddAtomA(text[0] ? text : " ");
+    }
+    case kTestHookTextBudget:
+        gTextWindowBudget = lParam > 0 ? static_cast<int>(lParam) : kTextWindowBudget;
+        return 1;
+    case kTestHookDropFile: {
+        char path[MAX_PATH] = "";
+        if (!GlobalGetAtomNameA(static_cast<ATOM>(lParam), path, sizeof path)) return 0;
+        // A drop as the shell hands it over: a DROPFILES block, then the
+        // names, each ending in a zero, and one more zero.
+        const size_t length = std::strlen(path);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + length + 2);
+        if (!block) return 0;
+        auto *drop = static_cast<DROPFILES *>(GlobalLock(block));
+        drop->pFiles = sizeof(DROPFILES);
+        std::memcpy(reinterpret_cast<char *>(drop) + sizeof(DROPFILES), path, length);
+        GlobalUnlock(block);
+        return PostMessageA(gFrameWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     }
     case kTestHookMenuState:
         if (lParam < 0) return static_cast<LRESULT>(GetMenuState(gFrameMenu, static_cast<UINT>(-1 - lParam), MF_BYPOSITION));

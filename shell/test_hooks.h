@@ -27,4 +27,10 @@ enum TestHook {
     // Answers how many runs have begun since start-up: a short run may begin
     // and end between two looks at kTestHookRunning.
     kTestHookRunsStarted = 10,
+    // Drops the file named by the global atom lParam (the asker deletes it)
+    // on the frame, as the shell would.
+    kTestHookDropFile = 21,
+    // Sets the most characters a text window holds to lParam (0: the
+    // program's own budget), so that tests meet the limit with few rows.
+    kTestHookTextBudget = 22,
 };
