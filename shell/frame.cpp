@@ -203,7 +203,11 @@ void NewProblem(HWND frame, bool silent) {
 }
 
 void LoadCommand(HWND frame, int id) {
-    if (IsBusy()) return;
+    if (IsBusy()) {
+        // Refused now, so not served later by surprise.
+        ForgetLoadRequest();
+        return;
+    }
     SetForegroundWindow(frame);
     SetActiveWindow(frame);
     if (LoadProblemFile(frame, id == IDM_OPEN_EXAMPLE) &&
@@ -520,18 +524,19 @@ void OnCreate(HWND frame) {
     CreateToolbars(frame);
 }
 
+// The dropped file is loaded as a named one: the Load asks to save a
+// changed problem, and a Cancel there, or a drop while busy, leaves no
+// request behind.
 void OnDropFiles(HWND frame, HDROP drop) {
     SetForegroundWindow(frame);
-    if (QuerySaveProblem(frame)) {
-        gProblemChanged = 0;
-        char path[kPathSize];
-        // A name that does not fit is not cut: the Load then reports it missing.
-        if (DragQueryFileA(drop, 0, nullptr, 0) < kPathSize) {
-            DragQueryFileA(drop, 0, path, sizeof path);
-            std::snprintf(gProblemPath, sizeof gProblemPath, "%s", path);
-        }
-    }
+    const bool fits = DragQueryFileA(drop, 0, nullptr, 0) < kPathSize;
+    char path[kPathSize] = "";
+    if (fits) DragQueryFileA(drop, 0, path, sizeof path);
     DragFinish(drop);
+    if (IsBusy()) return;
+    ForgetLoadRequest();
+    // A name that does not fit is not cut: the Load then reports it missing.
+    std::snprintf(gPendingProblemPath, sizeof gPendingProblemPath, "%s", path);
     gFileNamePending = 1;
     PostMessageA(frame, WM_COMMAND, IDM_OPEN, 0);
 }
