@@ -31,7 +31,7 @@ extern TextWindowControl gTextWindowControl;
 // a row beyond it makes the oldest rows go (a quarter of them at a time),
 // so that a run that keeps every row can neither exhaust the memory nor
 // slow down without end. The output file still gets every row.
-constexpr int kTextWindowBudget = 3000000;
+constexpr int kTextWindowBudget = 2000000;
 extern int gTextWindowBudget;  // kTextWindowBudget; tests set less
 
 // Bytes of one output line, its terminating zero included.
