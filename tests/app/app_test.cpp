@@ -1790,11 +1790,13 @@ TEST_F(AppTest, SaveAsOpenAndTheRecentListNewestFirstPersistingAndDroppingAMissi
         EXPECT_EQ(p.Hook(kTestHookChildCount), 2);
         EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
 
+        // Files that loaded nothing never joined the list.
+        EXPECT_EQ(RecentItems(p), items);
+
         // Chosen after its file went: a message, and the entries whose files
-        // are gone leave the list. "gone.vr" is fifth now, after newer.vr
-        // and empty.vr.
+        // are gone leave the list. "gone.vr" is third.
         for (const char *name : {"gone.vr", "empty.vr", "newer.vr"}) DeleteFileA(Path(name).c_str());
-        PostMessageA(p.Frame(), WM_COMMAND, IDM_RECENT_FIRST + 4, 0);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_RECENT_FIRST + 2, 0);
         Box missing = p.WaitBox();
         ASSERT_NE(missing.window, nullptr);
         EXPECT_FALSE(missing.text.empty());
@@ -3488,6 +3490,7 @@ TEST_F(AppTest, ARefusedOrEmptyFileFromTheCommandLineOrADropLeavesTheProblemAndI
             ASSERT_NE(ask.window, nullptr);
             EXPECT_NE(ask.text.find("version 9.99 or newer is required"), std::string::npos) << ask.text;
             p.Press(ask, IDNO);
+            ASSERT_TRUE(WaitGoneOrHidden(ask.window));
         }
         ASSERT_NE(p.WaitFrame(), nullptr);
         // The problem has no name: Save asks for one.
