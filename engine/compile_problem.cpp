@@ -13,7 +13,6 @@
 #include "string_ids.h"
 
 CompileDialogState gCompileState;
-int gCalculatorQuietMode;
 CompileHooks gCompileHooks;
 
 namespace {
@@ -157,8 +156,7 @@ int AskForCorrection(bool calculator) {
     }
     gCompileErrorPos = nullptr;  // selected once
     request.helpId = messageId;
-    const bool intoBuffer = calculator && gCalculatorQuietMode && *slot;
-    request.maxLength = intoBuffer ? kCalculatorInputSize - 1 : 0;
+    request.maxLength = 0;
     request.enterKeyBreaksLine = gEnterKey != 0;
     request.ownedByCalculator = calculator;
 
@@ -166,12 +164,7 @@ int AskForCorrection(bool calculator) {
         FreeAndNull(request.corrected);
         return 0;
     }
-    if (intoBuffer) {
-        std::snprintf(*slot, kCalculatorInputSize, "%s", request.corrected);
-        FreeAndNull(request.corrected);
-    } else {
-        AdoptStringBuffer(*slot, request.corrected);
-    }
+    AdoptStringBuffer(*slot, request.corrected);
     return 1;
 }
 

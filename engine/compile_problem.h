@@ -43,11 +43,6 @@ extern CompileDialogState gCompileState;
 // kPoincareHiddenNames individual variable names.
 constexpr int kPoincareHiddenNames = 10;
 
-// The calculator's input buffer in quiet mode: at most 10240 characters and
-// the terminator. While gCalculatorQuietMode is set a corrected calculator
-// text is copied into that buffer rather than replacing the slot's block.
-constexpr int kCalculatorInputSize = 10241;
-extern int gCalculatorQuietMode;
 
 // Compiles everything a run needs. 1 on success, 0 when the user cancelled a
 // correction (or the workspace is missing; that was reported when it failed).

@@ -625,6 +625,14 @@ InPlaceFunction InPlaceFor(bool bb, bool reversed) {
               : (reversed ? InPlaceLoop<X, false, true> : InPlaceLoop<X, false, false>);
 }
 
+// Where an operand's piece starting at element e begins; null for the
+// operand a form does not read (no offset is formed on a null pointer).
+const double *PieceOf(const ColumnInput &in, bool broadcast, int e) {
+    if (!in.p) return nullptr;
+    if (broadcast) return in.p;
+    return e < in.wrap ? in.p + e : in.p2 + (e - in.wrap);
+}
+
 ColumnInput InputOf(const ColumnSource &s, const ColumnRun &run, double *const *slots) {
     switch (s.kind) {
     case ColumnSource::kRing: return {s.base + s.shift, s.base, run.length - s.shift};
@@ -649,8 +657,8 @@ void RunColumnOp(const ColumnOp &op, const ColumnRun &run, double *const *slots)
         int end = n;
         if (!ba && a.wrap > e && a.wrap < end) end = a.wrap;
         if (!bb && b.wrap > e && b.wrap < end) end = b.wrap;
-        const double *pa = ba || e < a.wrap ? a.p + (ba ? 0 : e) : a.p2 + (e - a.wrap);
-        const double *pb = bb || e < b.wrap ? b.p + (bb ? 0 : e) : b.p2 + (e - b.wrap);
+        const double *pa = PieceOf(a, ba, e);
+        const double *pb = PieceOf(b, bb, e);
         const int m = end - e;
         switch (op.form) {
         case ColumnOp::kCopy: (ba ? CopyLoop<true> : CopyLoop<false>)(d + e, pa, m); break;

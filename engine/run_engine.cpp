@@ -26,7 +26,7 @@ RunHost gRunHost;
 
 double gOutputTime;
 double *gOutputValues;
-int gFamilyCounterX, gFamilyCounterY;
+long long gFamilyCounterX, gFamilyCounterY;
 int gFinalPoint;
 int gInfinityReached;
 int gStatusCountdown;
@@ -174,7 +174,7 @@ void PaceOutputPoint() {
 
 bool MoreThanOneMember() { return gPhaseXMin != gPhaseXMax || gPhaseYMin != gPhaseYMax; }
 
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+long long Clamp(long long v, long long low, long long high) { return v < low ? low : v > high ? high : v; }
 
 bool HasInitialFunctions() {
     return gInitialFunctionTexts && gTextArrayCount > 0 && gInitialFunctionTexts[0] &&
@@ -195,6 +195,8 @@ void EndFamily() {
 
 // Runs member(fx, fy) of the family in order; a continued run starts with
 // the member that was interrupted (both counters were advanced past it).
+// The counters are wider than the limits, so stepping past INT_MAX ends
+// the loop instead of wrapping.
 void RunFamilyLoops(void (*member)()) {
     const int continued = gRunState.canContinue;
     gFamilyCounterX = continued ? Clamp(gFamilyCounterX - 1, gPhaseXMin, gPhaseXMax) : gPhaseXMin;
@@ -422,6 +424,9 @@ void StartSolving() {
         gPacing = 0;
     }
     gPause = gPauseSetting;
+    // A SKIP met outside a run (a redraw, an element) or left by a fault
+    // must not take the first point.
+    gSkipOutputPoint = 0;
     gDerivativeStep = std::fabs(gInitialStep);
     gDerivativeTolerance = gTolerance;
     SetRunPriority(1);

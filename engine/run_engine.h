@@ -23,7 +23,7 @@
 extern double gOutputTime;
 extern double *gOutputValues;
 
-extern int gFamilyCounterX, gFamilyCounterY;  // the family's two counters
+extern long long gFamilyCounterX, gFamilyCounterY;  // the family's two counters
 extern int gFinalPoint;          // the last point of a trajectory is being output
 extern int gInfinityReached;     // a value of the last point reached "Infinity"
 extern int gStatusCountdown;     // points until the next status-line refresh

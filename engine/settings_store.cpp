@@ -51,12 +51,15 @@ void RecentProblemKey(const char *section, int slot, char *key) {
     if (length) key[length - 1] = static_cast<char>('1' + slot);
 }
 
-// The profile reader strips blanks around a value and one pair of quotes
-// (either kind) around what is left: a text that starts or ends with either
-// is written in double quotes, so it reads back as it was.
+// The profile reader strips white space (\v, \f and the DOS end-of-file
+// Ctrl+Z among it) around a value and one pair of quotes (either kind)
+// around what is left: a text that starts or ends with either is written in
+// double quotes, so it reads back as it was.
 bool NeedsQuotes(const char *text) {
     const size_t n = std::strlen(text);
-    auto special = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; };
+    auto special = [](char c) {
+        return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A || c == '"' || c == '\'';
+    };
     return n && (special(text[0]) || special(text[n - 1]));
 }
 

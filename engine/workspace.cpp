@@ -118,6 +118,7 @@ void AddWorkspaceReleaseHook(WorkspaceReleaseHook hook) {
 }
 
 int AllocValueStack() {
+    FreeAndNull(gValueStack.base);
     AllocArray(gValueStack.base, gStackLength);
     if (!gValueStack.base) {
         gValueStack.top = gValueStack.limit = nullptr;
@@ -139,8 +140,27 @@ void ResetValueStack() {
 }
 
 int AllocPcodeBuffer() {
+    FreeAndNull(gPcodeBuffer);
     AllocArray(gPcodeBuffer, gPcodeLength);
     return gPcodeBuffer != nullptr;
+}
+
+int SetWorkspaceLengths(unsigned stackLength, unsigned pcodeLength) {
+    const bool stackChanged = stackLength != gStackLength, pcodeChanged = pcodeLength != gPcodeLength;
+    gStackLength = stackLength;
+    gPcodeLength = pcodeLength;
+    gOutOfMemory = 0;
+    if (stackChanged) AllocValueStack();
+    if (pcodeChanged) {
+        AllocPcodeBuffer();
+        for (int i = 0; i < gTextArrayCount; ++i) {
+            if (gEquationCode) gEquationCode[i] = nullptr;
+            if (gInitialFunctionCode) gInitialFunctionCode[i] = nullptr;
+            if (gBoundaryCode) gBoundaryCode[i] = nullptr;
+        }
+        gStatusLineCode[0] = gStatusLineCode[1] = nullptr;
+    }
+    return gValueStack.base && gPcodeBuffer && !gOutOfMemory;
 }
 
 int AllocColumnTable() {

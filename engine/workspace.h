@@ -109,8 +109,17 @@ extern int gWorkspaceReady;
 // 0 when an allocation failed (reported once).
 int NewProblemWorkspace();
 int AllocColumnTable();
+// The stack and the buffer of their current lengths, the old block freed
+// first: after a failure (also an earlier one of the same batch, with
+// gOutOfMemory still set) the slot is empty, never a block of another
+// length. 1 when the block is there.
 int AllocValueStack();
 int AllocPcodeBuffer();
+// A change of "Stack length" or "P-code length" alone: the lengths are
+// stored and each changed block reallocated, as a batch of its own (a
+// failure before does not keep the old block). Code compiled into the old
+// buffer is forgotten. 1 when both blocks are there.
+int SetWorkspaceLengths(unsigned stackLength, unsigned pcodeLength);
 void FreeProblemArrays();
 void FreeProblemWorkspace();
 

@@ -127,9 +127,7 @@ void StartTrajectory(WindowId window, GraphWindowState *g) {
     g->penUpPending = 0;
 }
 
-}  // namespace
-
-int PlotOdePoint(WindowId window, const RunPoint &point) {
+int PlotOdePointOf(WindowId window, const RunPoint &point) {
     GraphWindowState *g = gCurrentGraph;
     if (!g) return 0;
     SelectWindowCode(g);
@@ -175,6 +173,18 @@ int PlotOdePoint(WindowId window, const RunPoint &point) {
     EvaluateAxisExpressions(at, state, gPlotBuffer);
     if (gSkipOutputPoint) return 0;
     return PlotSolutionStep(window, gPlotBuffer);
+}
+
+}  // namespace
+
+// A SKIP in the axes leaves out this window's point only: the flag is the
+// engine's again afterwards, so that neither the windows served after this
+// one nor the next point lose theirs.
+int PlotOdePoint(WindowId window, const RunPoint &point) {
+    const int skip = gSkipOutputPoint;
+    const int r = PlotOdePointOf(window, point);
+    gSkipOutputPoint = skip;
+    return r;
 }
 
 int PlotSolutionStep(WindowId window, const double *point) {
@@ -355,7 +365,9 @@ int HistogramBin(double v, double begin, double end, int bins) {
     return bin < 0 ? 0 : bin >= bins ? bins - 1 : bin;
 }
 
-int PlotMapPoint(WindowId window, const RunPoint &point) {
+namespace {
+
+int PlotMapPointOf(WindowId window, const RunPoint &point) {
     GraphWindowState *g = gCurrentGraph;
     if (!g) return 0;
     SelectWindowCode(g);
@@ -414,4 +426,13 @@ int PlotMapPoint(WindowId window, const RunPoint &point) {
     if (!PassesFrequency(g)) return 0;
     if (gSkipOutputPoint) return 0;
     return PlotSolutionStep(window, gPlotBuffer);
+}
+
+}  // namespace
+
+int PlotMapPoint(WindowId window, const RunPoint &point) {
+    const int skip = gSkipOutputPoint;
+    const int r = PlotMapPointOf(window, point);
+    gSkipOutputPoint = skip;
+    return r;
 }

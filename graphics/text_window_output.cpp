@@ -23,6 +23,7 @@
 
 TextWindowState *gCurrentText;
 TextWindowControl gTextWindowControl;
+int gTextWindowBudget = kTextWindowBudget;
 
 namespace {
 
@@ -106,6 +107,26 @@ int EmitLine(TextWindowState *s, const char *line, const double *values, int val
     return 0;
 }
 
+// Lets the oldest rows go, a quarter at a time (one of a few), until
+// `adding` more characters fit the budget; the user hears of it once per
+// window.
+void MakeRoom(TextWindowState *s, size_t adding) {
+    const TextWindowControl &c = gTextWindowControl;
+    if (gTextWindowBudget <= 0) return;
+    const size_t budget = static_cast<size_t>(gTextWindowBudget);
+    int length = c.textLength(s->control);
+    if (length <= 0 || static_cast<size_t>(length) + adding <= budget) return;
+    while (length > 0 && static_cast<size_t>(length) + adding > budget) {
+        const int count = c.lineCount(s->control);
+        c.deleteLinesBefore(s->control, count >= 8 ? count / 4 : 1);
+        length = c.textLength(s->control);
+    }
+    if (!s->rowsDropped) {
+        s->rowsDropped = 1;
+        if (c.rowsDropped) c.rowsDropped(s->control);
+    }
+}
+
 int StopRun(int code) {
     gRunState.stopRequested = 1;
     return code;
@@ -162,8 +183,11 @@ void AppendTextWindowLine(TextWindowState *s, const char *line) {
         if (count >= static_cast<int>(s->lines))
             c.deleteLinesBefore(s->control, s->lines == 1 ? count : count - static_cast<int>(s->lines) + 1);
     }
+    const bool separated = !s->firstLineWritten && HasSeparator(s);
+    const char *separator = separated ? UnescapeFormat(s->separator) : "";
+    MakeRoom(s, std::strlen(separator) + 2 + std::strlen(line));
     if (c.textLength(s->control) > 0) {
-        if (!s->firstLineWritten && HasSeparator(s)) c.appendText(s->control, UnescapeFormat(s->separator));
+        if (separated) c.appendText(s->control, separator);
         c.appendText(s->control, "\r\n");
     }
     c.appendText(s->control, line);

@@ -21,8 +21,18 @@ struct TextWindowControl {
     void (*deleteLinesBefore)(WindowId control, int line);
     // Puts text at the end and brings the end into view (unless minimised).
     void (*appendText)(WindowId control, const char *text);
+    // Tells the user once that the window let its oldest rows go for want
+    // of room; may be null (nobody is told).
+    void (*rowsDropped)(WindowId control);
 };
 extern TextWindowControl gTextWindowControl;
+
+// The most characters a text window's control holds, whatever its "Lines":
+// a row beyond it makes the oldest rows go (a quarter of them at a time),
+// so that a run that keeps every row can neither exhaust the memory nor
+// slow down without end. The output file still gets every row.
+constexpr int kTextWindowBudget = 2000000;
+extern int gTextWindowBudget;  // kTextWindowBudget; tests set less
 
 // Bytes of one output line, its terminating zero included.
 constexpr int kTextLineSize = 20480;

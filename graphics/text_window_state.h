@@ -36,6 +36,7 @@ struct TextWindowState {
     uint32_t lines;           // "Lines"
     WindowId control;         // the rich-edit control
     int32_t binaryKind;       // 0 text, 1 floats, 2 doubles
+    int32_t rowsDropped;      // the control had to let rows go for room (shown once)
 };
 
 extern TextWindowState gTextWorkCopy;

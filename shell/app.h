@@ -22,6 +22,9 @@ constexpr LPARAM kBrowserAtStartup = 1234;
 // The problem file (260 characters); "" for an unnamed problem.
 constexpr int kPathSize = MAX_PATH;
 extern char gProblemPath[kPathSize];
+// The file named on the command line or dropped, while gFileNamePending is
+// set: it becomes gProblemPath only once its load is accepted.
+extern char gPendingProblemPath[kPathSize];
 // String 512, and the frame's title: the caption, or "caption - file".
 extern char gCaption[kPathSize];
 

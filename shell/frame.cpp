@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "settings_files.h"
 #include "solver_method.h"
 #include "string_ids.h"
+#include "text_window_output.h"
 #include "toolbars.h"
 #include "ui_lock.h"
 #include "workspace.h"
@@ -204,7 +206,11 @@ void NewProblem(HWND frame, bool silent) {
 }
 
 void LoadCommand(HWND frame, int id) {
-    if (IsBusy()) return;
+    if (IsBusy()) {
+        // Refused now, so not served later by surprise.
+        ForgetLoadRequest();
+        return;
+    }
     SetForegroundWindow(frame);
     SetActiveWindow(frame);
     if (LoadProblemFile(frame, id == IDM_OPEN_EXAMPLE) &&
@@ -530,18 +536,19 @@ void OnCreate(HWND frame) {
     CreateToolbars(frame);
 }
 
+// The dropped file is loaded as a named one: the Load asks to save a
+// changed problem, and a Cancel there, or a drop while busy, leaves no
+// request behind.
 void OnDropFiles(HWND frame, HDROP drop) {
     SetForegroundWindow(frame);
-    if (QuerySaveProblem(frame)) {
-        gProblemChanged = 0;
-        char path[kPathSize];
-        // A name that does not fit is not cut: the Load then reports it missing.
-        if (DragQueryFileA(drop, 0, nullptr, 0) < kPathSize) {
-            DragQueryFileA(drop, 0, path, sizeof path);
-            std::snprintf(gProblemPath, sizeof gProblemPath, "%s", path);
-        }
-    }
+    const bool fits = DragQueryFileA(drop, 0, nullptr, 0) < kPathSize;
+    char path[kPathSize] = "";
+    if (fits) DragQueryFileA(drop, 0, path, sizeof path);
     DragFinish(drop);
+    if (IsBusy()) return;
+    ForgetLoadRequest();
+    // A name that does not fit is not cut: the Load then reports it missing.
+    std::snprintf(gPendingProblemPath, sizeof gPendingProblemPath, "%s", path);
     gFileNamePending = 1;
     PostMessageA(frame, WM_COMMAND, IDM_OPEN, 0);
 }
@@ -601,6 +608,23 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
             SendMessageA(gStatusBar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
         text[255] = 0;
         return GlobalAddAtomA(text[0] ? text : " ");
+    }
+    case kTestHookTextBudget:
+        gTextWindowBudget = lParam > 0 ? static_cast<int>(lParam) : kTextWindowBudget;
+        return 1;
+    case kTestHookDropFile: {
+        char path[MAX_PATH] = "";
+        if (!GlobalGetAtomNameA(static_cast<ATOM>(lParam), path, sizeof path)) return 0;
+        // A drop as the shell hands it over: a DROPFILES block, then the
+        // names, each ending in a zero, and one more zero.
+        const size_t length = std::strlen(path);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + length + 2);
+        if (!block) return 0;
+        auto *drop = static_cast<DROPFILES *>(GlobalLock(block));
+        drop->pFiles = sizeof(DROPFILES);
+        std::memcpy(reinterpret_cast<char *>(drop) + sizeof(DROPFILES), path, length);
+        GlobalUnlock(block);
+        return PostMessageA(gFrameWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     }
     case kTestHookMenuState:
         if (lParam < 0) return static_cast<LRESULT>(GetMenuState(gFrameMenu, static_cast<UINT>(-1 - lParam), MF_BYPOSITION));

@@ -29,22 +29,6 @@ namespace {
 // block must also fit in memory.
 constexpr DWORD kLargestProblemFile = 0x7FFFFFF0u;
 
-// The path and caption as they were: a load that reads nothing keeps them,
-// so that a later Save cannot write the old problem over the file refused.
-struct SavedName {
-    char path[kPathSize];
-    char full[MAX_PATH];
-    void Take() {
-        std::memcpy(path, gProblemPath, sizeof path);
-        std::memcpy(full, gProblemFullPath, sizeof full);
-    }
-    void Restore() const {
-        std::memcpy(gProblemPath, path, sizeof path);
-        std::memcpy(gProblemFullPath, full, sizeof full);
-        UpdateFrameTitle();
-    }
-};
-
 // The whole open file into a zeroed block 32 bytes longer, closed after;
 // null (and *size 0 for an empty file) when it cannot be read, the reason
 // shown except for an empty file.
@@ -120,30 +104,32 @@ int QuerySaveProblem(HWND owner) {
     }
 }
 
+// A load that reads nothing (cancelled, unreadable, empty, a newer version
+// refused) leaves the problem, its name and the recent list as they were,
+// so that a later Save cannot write the old problem over the file refused,
+// and leaves no request behind for a later Open.
 int LoadProblemFile(HWND owner, int isExample) {
-    if (!QuerySaveProblem(owner)) return 0;
-    SavedName before;
-    before.Take();
-    // A name from the command line or a drop was never the loaded problem's;
-    // one from a dialog or the recent list replaces the loaded problem's
-    // only once its file is read.
-    const bool pending = gFileNamePending != 0;
-    HANDLE h = OpenProblemForReading(owner, kProblemFile, isExample);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (pending) UpdateFrameTitle();
-        else before.Restore();
+    if (!QuerySaveProblem(owner)) {
+        ForgetLoadRequest();
         return 0;
     }
+    char name[kPathSize];
+    HANDLE h = OpenProblemForReading(owner, kProblemFile, isExample, name);
+    if (h == INVALID_HANDLE_VALUE) return 0;
     DWORD size = 0;
     char *text = ReadWholeFile(h, &size);
     FreeAndNull(gProblemTextBuffer);
     gProblemTextBuffer = text;
-    // An empty, unreadable or refused newer file loads nothing: the problem
-    // that was there stays, under its own name.
     if (!text || !AcceptProblemTextVersion()) {
         FreeAndNull(gProblemTextBuffer);
-        before.Restore();
         return 0;
+    }
+    // A recovery copy goes once it is loaded: it joins no list.
+    if (gCommandLine.deleteAfterLoad) {
+        std::snprintf(gProblemPath, sizeof gProblemPath, "%s", name);
+        UpdateFrameTitle();
+    } else {
+        AddRecentProblem(name);
     }
     gProblemTextBuffer = nullptr;
     gSameUserFile = 0;

@@ -110,13 +110,15 @@ int CreateShortcut(const char *linkPath, const char *target) {
     return ok;
 }
 
-HANDLE OpenProblemForReading(HWND owner, int kind, int isExample) {
-    char *slot = kind == kProblemFile ? gProblemPath : gNotesTextFile;
-    const bool recent = !isExample && gRecentSlotToOpen > 0 && gRecentSlotToOpen <= gRecentProblemCount;
+HANDLE OpenProblemForReading(HWND owner, int kind, int isExample, char *name) {
+    const bool problem = kind == kProblemFile;
+    const bool recent = problem && !isExample && gRecentSlotToOpen > 0 && gRecentSlotToOpen <= gRecentProblemCount;
+    const bool pending = problem && !isExample && gFileNamePending;
     char pattern[kProblemPatternSize];
     ProblemPattern(pattern, sizeof pattern);
     HANDLE h = INVALID_HANDLE_VALUE;
     bool asked = true;
+    CopyPath(name, problem ? gProblemPath : gNotesTextFile);
     if (isExample) {
         char start[MAX_PATH];
         if (gLastExample[0]) {
@@ -126,35 +128,39 @@ HANDLE OpenProblemForReading(HWND owner, int kind, int isExample) {
             ExamplesFolder(folder);
             std::snprintf(start, sizeof start, "%s\\%s", folder, pattern);
         }
-        asked = AskFileName(start, gProblemPath, IDS_TITLE_OPEN, IDS_FILTER_PROBLEMS, 0, owner) != 0;
+        asked = AskFileName(start, name, IDS_TITLE_OPEN, IDS_FILTER_PROBLEMS, 0, owner) != 0;
     } else if (recent) {
-        CopyPath(slot, gRecentProblems[gRecentSlotToOpen - 1]);
-    } else if (!gFileNamePending) {
-        asked = kind == kProblemFile
-                    ? AskFileName(nullptr, slot, IDS_TITLE_OPEN, IDS_FILTER_PROBLEMS, 0, owner) != 0
-                    : AskFileName(LoadTextResource(IDS_FILTER_TEXT_PATTERN), slot, IDS_TITLE_OPEN, IDS_FILTER_TEXT, 0,
-                                  owner) != 0;
+        CopyPath(name, gRecentProblems[gRecentSlotToOpen - 1]);
+    } else if (pending) {
+        CopyPath(name, gPendingProblemPath);
+    } else {
+        asked = problem ? AskFileName(nullptr, name, IDS_TITLE_OPEN, IDS_FILTER_PROBLEMS, 0, owner) != 0
+                        : AskFileName(LoadTextResource(IDS_FILTER_TEXT_PATTERN), name, IDS_TITLE_OPEN,
+                                      IDS_FILTER_TEXT, 0, owner) != 0;
     }
-    if (asked) {
-        if (!recent) ResolveShortcut(slot);
-        FileRecord record;
-        h = OpenFileHandle(slot, &record, kFileRead);
-        if (h == INVALID_HANDLE_VALUE) {
-            ShowSystemError(record.error);
-            slot[0] = 0;
-            // A recent entry whose file has gone leaves the list now.
-            if (recent) {
-                CompactRecentList();
-                BuildRecentFilesMenu();
-            }
-        } else if (kind == kProblemFile && !gCommandLine.deleteAfterLoad) {
-            AddRecentProblem(slot);
+    if (problem) ForgetLoadRequest();
+    if (!asked) return INVALID_HANDLE_VALUE;
+    if (!recent) ResolveShortcut(name);
+    FileRecord record;
+    h = OpenFileHandle(name, &record, kFileRead);
+    if (h == INVALID_HANDLE_VALUE) {
+        ShowSystemError(record.error);
+        // A recent entry whose file has gone leaves the list now.
+        if (recent) {
+            CompactRecentList();
+            BuildRecentFilesMenu();
         }
-        if (isExample && h != INVALID_HANDLE_VALUE) CopyPath(gLastExample, slot);
+    } else if (isExample) {
+        CopyPath(gLastExample, name);
     }
+    if (!problem) CopyPath(gNotesTextFile, h == INVALID_HANDLE_VALUE ? "" : name);
+    return h;
+}
+
+void ForgetLoadRequest() {
     gRecentSlotToOpen = 0;
     gFileNamePending = 0;
-    return h;
+    gPendingProblemPath[0] = 0;
 }
 
 int ChooseProblemFileForWriting(HWND owner, int saveAs, char *name) {

@@ -15,11 +15,16 @@ extern char gNotesTextFile[MAX_PATH];
 
 enum ProblemFileKind { kNotesTextFile = 0, kProblemFile = 1 };
 
-// Opens the problem file for reading: the pending name (command line,
-// dropped file), the chosen recent entry, or the one the Open dialog gives
-// (of the examples folder for isExample). A failure is reported and the
-// name cleared; the handle, or INVALID_HANDLE_VALUE.
-HANDLE OpenProblemForReading(HWND owner, int kind, int isExample);
+// Opens a file for reading: for a problem file the pending name (command
+// line, dropped file), the chosen recent entry, or the one the Open dialog
+// gives (of the examples folder for isExample); for the notes' text file
+// the dialog's. The name goes to name (MAX_PATH) only: it becomes the
+// problem's (AddRecentProblem) once its text is accepted. A failure is
+// reported; the handle, or INVALID_HANDLE_VALUE. The request (pending name,
+// recent slot) is used up either way.
+HANDLE OpenProblemForReading(HWND owner, int kind, int isExample, char *name);
+// Forgets a load request that will not be served (refused, cancelled).
+void ForgetLoadRequest();
 // The name a save writes to: name (MAX_PATH) starts as the current one;
 // the Save as dialog when saveAs is set or there is none; the overwrite
 // question for a file that is not the current problem's. 0 when cancelled.

@@ -51,6 +51,7 @@ HINSTANCE gInstance;
 CommandLine gCommandLine;
 int gFileNamePending;
 char gProblemPath[kPathSize];
+char gPendingProblemPath[kPathSize];
 char gCaption[kPathSize];
 PendingPlacement gPending;
 HMENU gFrameMenu, gDrawMenu, gEditorPopupMenu;
@@ -79,8 +80,8 @@ int StartFailed() {
     return EndCom(0);
 }
 
-// The named file becomes the problem path, whole: a path that does not fit
-// is reported and dropped, never cut. Relative names are made full, so that
+// The named file waits for its load, whole: a path that does not fit is
+// reported and dropped, never cut. Relative names are made full, so that
 // another instance holding the same file recognises it.
 void TakeCommandLineFile(const char *file) {
     char full[kPathSize];
@@ -89,10 +90,10 @@ void TakeCommandLineFile(const char *file) {
         ShowSystemError(ERROR_FILENAME_EXCED_RANGE);
         return;
     }
-    std::snprintf(gProblemPath, sizeof gProblemPath, "%s", full);
-    AddDefaultExtension(gProblemPath);
+    std::snprintf(gPendingProblemPath, sizeof gPendingProblemPath, "%s", full);
+    AddDefaultExtension(gPendingProblemPath);
     // A link names the problem it points to, also for the instance check.
-    ResolveShortcut(gProblemPath);
+    ResolveShortcut(gPendingProblemPath);
     gFileNamePending = 1;
 }
 
@@ -178,7 +179,7 @@ int Body(void *context) {
     const CommandLine &c = gCommandLine;
     if (!c.startedByRecovery && !c.printMode && !c.runAtStart && !c.exitAfterRun) {
         ReadCheckPreviousOption();
-        if (CheckPreviousInstance(gProblemPath)) return EndCom(1);
+        if (CheckPreviousInstance(gPendingProblemPath)) return EndCom(1);
     }
     if (!c.printMode) ShowSplashWindow(nullptr);
 

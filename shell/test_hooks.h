@@ -37,4 +37,10 @@ enum TestHook {
     // Lets the program end after its "/x" run, which VR_TEST_HOLD_EXIT=1 at
     // start-up holds until this hook: the test reads the windows first.
     kTestHookReleaseExit = 13,
+    // Drops the file named by the global atom lParam (the asker deletes it)
+    // on the frame, as the shell would.
+    kTestHookDropFile = 21,
+    // Sets the most characters a text window holds to lParam (0: the
+    // program's own budget), so that tests meet the limit with few rows.
+    kTestHookTextBudget = 22,
 };

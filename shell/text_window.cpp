@@ -16,12 +16,14 @@
 #include "find_replace.h"
 #include "graph_window_win32.h"
 #include "memory.h"
+#include "messages.h"
 #include "problem_settings.h"
 #include "resource_ids.h"
 #include "run_engine.h"
 #include "run_host.h"
 #include "settings.h"
 #include "solver_method.h"
+#include "string_ids.h"
 #include "text_window_output.h"
 #include "ui_lock.h"
 #include "window_helpers.h"
@@ -227,6 +229,17 @@ public:
 
 RichEditControl gRichEdit;
 
+// Said once in the window's caption, where it stays readable while the
+// rows go by: the text no longer holds every row of the run.
+void ShowRowsDropped(WindowId control) {
+    HWND window = GetParent(ToHwnd(control));
+    TextWindowState *s = TextStateOf(window);
+    if (!s) return;
+    char caption[512];
+    std::snprintf(caption, sizeof caption, LoadTextResource(IDS_TEXT_ROWS_DROPPED), s->title ? s->title : "");
+    SetWindowTextA(window, caption);
+}
+
 // ---- Run host entries: the child is an HWND.
 void Serve(void *window, const RunPoint *point, bool map) {
     TextWindowState *s = TextStateOf(static_cast<HWND>(window));
@@ -413,6 +426,11 @@ void EraseTextWindow(HWND window) {
         SendMessageA(control, EM_SETSEL, 0, -1);
         SendMessageA(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
     }
+    TextWindowState *s = TextStateOf(window);
+    if (s && s->rowsDropped) {
+        s->rowsDropped = 0;
+        SetWindowTextA(window, s->title ? s->title : "");
+    }
 }
 
 LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -485,7 +503,8 @@ void InstallTextWindows() {
     gTextWindowControl = {[](WindowId c) { return gRichEdit.LineCount(c); },
                           [](WindowId c) { return gRichEdit.TextLength(c); },
                           [](WindowId c, int line) { gRichEdit.DeleteLinesBefore(c, line); },
-                          [](WindowId c, const char *text) { gRichEdit.AppendText(c, text); }};
+                          [](WindowId c, const char *text) { gRichEdit.AppendText(c, text); },
+                          ShowRowsDropped};
     gRunHost.addTextOdePoint = AddOdePoint;
     gRunHost.addTextMapPoint = AddMapPoint;
     gRunHost.textWindowFiles = RunFiles;

@@ -64,28 +64,18 @@ void ApplyProblemType(DialogSession &, DialogItem &) {
     const int kind = S[0];
     const unsigned dimension = S[1] ? static_cast<unsigned>(S[1]) : 1;
     const unsigned stack = static_cast<unsigned>(S[2]), pcode = static_cast<unsigned>(S[3]);
-    const bool stackChanged = stack != gStackLength, pcodeChanged = pcode != gPcodeLength;
     // The lengths are stored together with their reallocation, so that a
     // length never describes a buffer of another size.
-    gStackLength = stack;
-    gPcodeLength = pcode;
     if ((kind != gProblemKind || dimension != gDimension) && ShellQuerySaveProblem()) {
+        gStackLength = stack;
+        gPcodeLength = pcode;
         ResetSolverMethod(1);
         FreeProblemArrays();
         gProblemKind = kind;
         gDimension = dimension;
         NewProblemWorkspace();
-    } else {
-        if (stackChanged && !AllocValueStack()) gWorkspaceReady = 0;
-        if (pcodeChanged) {
-            // Code compiled into the old buffer is gone with it.
-            if (!AllocPcodeBuffer()) gWorkspaceReady = 0;
-            for (int i = 0; i < gTextArrayCount; ++i) {
-                if (gEquationCode) gEquationCode[i] = nullptr;
-                if (gInitialFunctionCode) gInitialFunctionCode[i] = nullptr;
-                if (gBoundaryCode) gBoundaryCode[i] = nullptr;
-            }
-        }
+    } else if ((stack != gStackLength || pcode != gPcodeLength) && !SetWorkspaceLengths(stack, pcode)) {
+        gWorkspaceReady = 0;
     }
     PlatformSetChoiceState(kChoiceMethod, gProblemKind != kMap);
     PlatformSetChoiceState(kChoiceBackward, gProblemKind != kMap);

@@ -1802,11 +1802,13 @@ TEST_F(AppTest, SaveAsOpenAndTheRecentListNewestFirstPersistingAndDroppingAMissi
         EXPECT_EQ(p.Hook(kTestHookChildCount), 2);
         EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
 
+        // Files that loaded nothing never joined the list.
+        EXPECT_EQ(RecentItems(p), items);
+
         // Chosen after its file went: a message, and the entries whose files
-        // are gone leave the list. "gone.vr" is fifth now, after newer.vr
-        // and empty.vr.
+        // are gone leave the list. "gone.vr" is third.
         for (const char *name : {"gone.vr", "empty.vr", "newer.vr"}) DeleteFileA(Path(name).c_str());
-        PostMessageA(p.Frame(), WM_COMMAND, IDM_RECENT_FIRST + 4, 0);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_RECENT_FIRST + 2, 0);
         Box missing = p.WaitBox();
         ASSERT_NE(missing.window, nullptr);
         EXPECT_FALSE(missing.text.empty());
@@ -3804,6 +3806,278 @@ TEST_F(AppTest, F12InTheBackToolWindowLeavesFullScreen) {
     PostMessageA(button, WM_KEYUP, VK_F12, 0xC0000001);
     EXPECT_TRUE(WaitCondition([&] { return !(p.Hook(kTestHookMenuState, IDM_FULL_SCREEN) & MF_CHECKED); }));
     EXPECT_TRUE(WaitGoneOrHidden(back));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+namespace {
+
+// Drops path on the frame as the shell would.
+void DropFile(Program &p, const std::string &path) {
+    const ATOM atom = GlobalAddAtomA(path.c_str());
+    ASSERT_NE(atom, 0);
+    EXPECT_NE(p.Hook(kTestHookDropFile, atom), 0);
+    GlobalDeleteAtom(atom);
+}
+
+// The save question, answered.
+void AnswerSaveQuestion(Program &p, int answer) {
+    Box ask = p.WaitBox(60000);
+    ASSERT_NE(ask.window, nullptr);
+    EXPECT_NE(ask.text.find("The problem has been changed"), std::string::npos) << ask.text;
+    p.Press(ask, answer);
+    EXPECT_TRUE(WaitGoneOrHidden(ask.window));
+}
+
+// The common dialog of the given caption, left with Cancel.
+void CancelFileDialog(Program &p, const char *caption) {
+    Box dialog = p.WaitBox(60000);
+    ASSERT_NE(dialog.window, nullptr) << caption;
+    EXPECT_EQ(dialog.caption, caption);
+    p.Press(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitGoneOrHidden(dialog.window));
+}
+
+// The rows "t x" of a captured text file.
+std::vector<std::pair<double, double>> Rows(const std::string &text) {
+    std::vector<std::pair<double, double>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    double a, b;
+    while (std::getline(lines, line))
+        if (std::sscanf(line.c_str(), "%lf %lf", &a, &b) == 2) rows.push_back({a, b});
+    return rows;
+}
+
+// x -> x + 1 from x0 = 0 for n = 0 .. 20: a graph of n against
+// SKIP(MOD(n, 2), x) (dots) and a text window of n and x, captured.
+std::string SkipMapProblem(const std::string &captured) {
+    return "Version = 200\r\nIdentifier      = \r\n;\r\n[Type]\r\nSingle ODE      = No\r\n"
+           "System of ODEs  = No\r\nMap             = Yes\r\nDimension/Order = 1\r\n"
+           "Stack length    = 1000\r\nP-code length   = 10000\r\nHeaviside(0)    = 0.5\r\n;\r\n"
+           "[Variables]\r\nIndependent variable      = n\r\nDependent variable(s)     = v\r\n"
+           "Individual names:\r\nx\r\nIndependent variable(0)   = n0\r\nDependent variable(0)     = x0\r\n"
+           "Individual names(0):\r\n\r\n\r\n\r\n;\r\n[Parameters]\r\nParameters                = 0\r\n;\r\n"
+           "[Equations]\r\nDefinitions:\r\nx + 1\r\nPower                     = 1\r\n;\r\n"
+           "[Initial values]\r\nIndependent variable      = 0\r\nDependent variable(s):\r\n0\r\n0\r\n0\r\n"
+           "Initial functions:\r\n\r\nPoint                     = 0\r\nIterations                = 0\r\n"
+           "Error                     = 1e-08\r\nBoundary functions:\r\n\r\n;\r\n[Range]\r\n"
+           "First value               = 0\r\nLast value                = 20\r\n"
+           "Infinity                  = 10000000000\r\nBifurcation diagram       = No\r\n;\r\n"
+           "[Graphics window]     = 0,0,0.5,0.5,0\r\nTitle                 = Skip graph\r\n"
+           "Min. X                = -1\r\nX axis                = n\r\nMax. X                = 21\r\n"
+           "Min. Y                = -1\r\nY axis                = SKIP(MOD(n, 2), x)\r\n"
+           "Max. Y                = 21\r\nContinuous line       = No\r\n;\r\n"
+           "[Text window]  = 0.5,0,0.5,0.5,0\r\nTitle          = Skip rows\r\nExpressions    = 2\r\nn\r\nx\r\n"
+           "Format strings:\r\n%g \r\n%g\\r\\n\r\nSeparator      = \r\nFrequency      = 1\r\n"
+           "Lines          = 0\r\nCapture        = Yes\r\nOutput file    = " +
+           captured + "\r\n";
+}
+
+}  // namespace
+
+// A newer file named at start, or dropped, that the user refuses, and an
+// empty one, load nothing: the problem, its name and the recent list stay,
+// so Save cannot write the old problem over the refused file.
+TEST_F(AppTest, ARefusedOrEmptyFileFromTheCommandLineOrADropLeavesTheProblemAndItsName) {
+    const std::string newer = Path("newer.vr"), empty = Path("empty.vr"), decay = Path("decay.vr");
+    const std::string newerText = Replaced(DecayProblem(2, ""), "Version = 200", "Version = 999");
+    WriteFile(newer, newerText);
+    WriteFile(empty, "");
+    WriteFile(decay, DecayProblem(2, ""));
+    for (const std::string &file : {newer, empty}) {
+        SCOPED_TRACE(file);
+        Program p("\"" + file + "\"");
+        if (file == newer) {
+            Box ask = p.WaitBox();
+            ASSERT_NE(ask.window, nullptr);
+            EXPECT_NE(ask.text.find("version 9.99 or newer is required"), std::string::npos) << ask.text;
+            p.Press(ask, IDNO);
+            ASSERT_TRUE(WaitGoneOrHidden(ask.window));
+        }
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        // The problem has no name: Save asks for one.
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        CancelFileDialog(p, "Save as");
+        EXPECT_EQ(Text(p.Frame()), "Vantorel");
+        EXPECT_TRUE(RecentItems(p).empty());
+        EXPECT_EQ(p.Hook(kTestHookChildCount), 0);
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    EXPECT_EQ(ReadFile(newer), newerText);
+    EXPECT_EQ(ReadFile(empty), "");
+
+    Program p("\"" + decay + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(WaitTitleHas(p, "decay.vr"));
+    NewWindowCommand(p, IDM_NEW_TEXT);
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookChildCount) == 3; }));
+    DropFile(p, newer);
+    AnswerSaveQuestion(p, IDNO);
+    Box ask = p.WaitBox();
+    ASSERT_NE(ask.window, nullptr);
+    p.Press(ask, IDNO);
+    EXPECT_TRUE(WaitGoneOrHidden(ask.window));
+    // The edits are still there, still changed, under their own name.
+    EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 0; }));
+    DropFile(p, empty);
+    // The drop posts its Load behind the first Save as: the second comes
+    // once that Load has been served.
+    for (int round = 0; round < 2; ++round) {
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE_AS, 0);
+        CancelFileDialog(p, "Save as");
+    }
+    EXPECT_NE(Text(p.Frame()).find("decay.vr"), std::string::npos) << Text(p.Frame());
+    EXPECT_EQ(p.Hook(kTestHookChildCount), 3);
+    const std::vector<std::string> recent = RecentItems(p);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_NE(recent[0].find("decay.vr"), std::string::npos) << recent[0];
+    EXPECT_EQ(CountOf(ReadFile(decay), "[Text window]"), 2u);
+    EXPECT_EQ(ReadFile(newer), newerText);
+    EXPECT_EQ(ReadFile(empty), "");
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// Cancel to the save question, or a refusal while busy, ends a load for
+// good: the next Open asks for a file instead of loading the one chosen
+// or dropped before.
+TEST_F(AppTest, ACancelledOrRefusedLoadLeavesNoRequestForTheNextOpen) {
+    const std::string decay = Path("decay.vr"), other = Path("other.vr");
+    WriteFile(decay, DecayProblem(2, ""));
+    WriteFile(other, Replaced(DecayProblem(3, ""), "Decay graph", "Other graph"));
+    WriteSettings("[Problems]\r\nProblem1=" + other + "\r\n");
+    {
+        Program p("\"" + decay + "\"");
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        ASSERT_TRUE(WaitTitleHas(p, "decay.vr"));
+        ASSERT_EQ(RecentItems(p).size(), 2u);
+        NewWindowCommand(p, IDM_NEW_TEXT);
+        ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookChildCount) == 3; }));
+        auto openAsksForAFile = [&] {
+            PostMessageA(p.Frame(), WM_COMMAND, IDM_OPEN, 0);
+            AnswerSaveQuestion(p, IDNO);
+            CancelFileDialog(p, "Open");
+            EXPECT_NE(Text(p.Frame()).find("decay.vr"), std::string::npos) << Text(p.Frame());
+            EXPECT_EQ(p.Hook(kTestHookChildCount), 3);
+            EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
+        };
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
+        AnswerSaveQuestion(p, IDCANCEL);
+        openAsksForAFile();
+        DropFile(p, other);
+        AnswerSaveQuestion(p, IDCANCEL);
+        openAsksForAFile();
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        AnswerSaveQuestion(p, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    // During a run a drop and a recent entry are refused at once.
+    WriteFile(decay, DecayProblem(1e6, ""));
+    Program p("/r \"" + decay + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitRunning(true));
+    DropFile(p, other);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_OPEN, 0);
+    Box open = p.WaitBox(60000);
+    ASSERT_NE(open.window, nullptr);
+    if (open.caption != "Open") {  // a question to save first
+        p.Press(open, IDNO);
+        WaitGoneOrHidden(open.window);
+        open = p.WaitBox(60000, open.window);
+    }
+    EXPECT_EQ(open.caption, "Open");
+    p.Press(open, IDCANCEL);
+    EXPECT_TRUE(WaitGoneOrHidden(open.window));
+    EXPECT_NE(Text(p.Frame()).find("decay.vr"), std::string::npos) << Text(p.Frame());
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// "Lines" 0 keeps every row only as far as the window's budget (set small
+// here): then the oldest rows go, the caption says so once, no box stops
+// the run, and the captured file gets every row.
+TEST_F(AppTest, ATextWindowKeepingEveryRowLetsTheOldestGoAtItsBudgetAndTheRunGoesOn) {
+    const std::string problem = Path("rows.vr"), captured = Path("rows.txt");
+    DeleteFileA(captured.c_str());
+    WriteFile(problem, Replaced(DecayProblem(50, captured), "%.9g\r\n", "%.9g\\r\\n\r\n"));
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND control = p.WaitTextControl();
+    ASSERT_NE(control, nullptr);
+    constexpr int kBudget = 600;
+    ASSERT_EQ(p.Hook(kTestHookTextBudget, kBudget), 1);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunning(true));
+    ASSERT_TRUE(p.WaitRunning(false));
+
+    const std::vector<std::pair<double, double>> written = Rows(ReadFile(captured));
+    ASSERT_EQ(written.size(), 201u);
+    for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i].first, 0.25 * i) << i;
+    const std::string shown = Text(control);
+    EXPECT_LE(shown.size(), static_cast<size_t>(kBudget));
+    const std::vector<std::pair<double, double>> kept = Rows(shown);
+    ASSERT_GT(kept.size(), 10u);
+    EXPECT_EQ(kept.back().first, 50);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i].first - kept[i - 1].first, 0.25) << i;
+    EXPECT_EQ(Text(GetParent(control)), "Decay (the oldest rows were let go to make room)");
+    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr) << "no box";
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// A SKIP in a graph's axis leaves out that window's point only: the graph
+// draws the even n, the text window lists all 21.
+TEST_F(AppTest, ASkipInAGraphsAxisLeavesOutOnlyThatWindowsPoint) {
+    const std::string problem = Path("skip.vr"), captured = Path("skip.txt"), points = Path("skip_points.txt");
+    DeleteFileA(captured.c_str());
+    DeleteFileA(points.c_str());
+    WriteFile(problem, SkipMapProblem(captured));
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunning(true));
+    ASSERT_TRUE(p.WaitRunning(false));
+    const std::vector<std::pair<double, double>> rows = Rows(ReadFile(captured));
+    ASSERT_EQ(rows.size(), 21u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, static_cast<double>(i));
+        EXPECT_EQ(rows[i].second, static_cast<double>(i));
+    }
+
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
+    Box dialog = p.WaitBox();
+    ASSERT_NE(dialog.window, nullptr);
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_FILE), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(points.c_str()));
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_DISTANCE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0"));
+    p.Press(dialog, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(dialog.window));
+    ASSERT_TRUE(WaitFile(points));
+    std::vector<std::pair<double, double>> drawn;
+    for (const auto &point : Rows(ReadFile(points))) drawn.push_back(point);
+    ASSERT_EQ(drawn.size(), 11u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].first, 2.0 * i);
+        EXPECT_EQ(drawn[i].second, 2.0 * i);
+    }
     PostMessageA(frame, WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);

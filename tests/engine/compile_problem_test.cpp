@@ -33,7 +33,6 @@ protected:
         gCompileHooks.elements = nullptr;
         gShootingIterations = 0;
         gStatusFrequency = 0;
-        gCalculatorQuietMode = 0;
         gEnterKey = 0;
         SetDrawingCommandsEnabled(0);
         FreeProblemWorkspace();
@@ -377,19 +376,21 @@ TEST_F(CompileProblemTest, CalculatorCompilesIntoItsOwnBlock) {
     FreeAndNull(text);
 }
 
-TEST_F(CompileProblemTest, CalculatorQuietModeCorrectsInItsOwnBuffer) {
+// A correction much longer than the text it replaces takes a block of its
+// own: the slot's block is sized to the old text (ASan checks the bounds).
+TEST_F(CompileProblemTest, ALongCalculatorCorrectionReplacesTheShortTextWhole) {
     MakeProblem(kOdeSystem, 2);
-    static char input[kCalculatorInputSize];
-    std::strcpy(input, "1 +");
-    char *text = input;
+    char *text = nullptr;
+    SetNonEmptyStringCopy(text, "1 +");
     PcodeProgram *code = nullptr;
-    gCalculatorQuietMode = 1;
-    Answer(kIdOk, "1 + 2");
+    std::string longer = "1";
+    for (int i = 0; i < 500; ++i) longer += " + 1";
+    Answer(kIdOk, longer.c_str());
     ASSERT_EQ(CompileCalculatorExpression(&text, &code, 1), 1);
-    EXPECT_EQ(text, input);
-    EXPECT_STREQ(input, "1 + 2");
-    EXPECT_EQ(gRecorder.compilerErrors[0].maxLength, kCalculatorInputSize - 1);
+    EXPECT_EQ(Text(text), longer);
+    EXPECT_EQ(gRecorder.compilerErrors[0].maxLength, 0);
     FreeAndNull(code);
+    FreeAndNull(text);
 }
 
 // Element cells as in the element work copy: x .. direction, then t.

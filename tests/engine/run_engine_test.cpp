@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -458,6 +459,38 @@ TEST_F(RunEngineTest, FamilyRunsInOrderAndContinueRestartsTheInterruptedMember) 
     EXPECT_EQ(GraphPoints(1)[0].ny, 2);
     EXPECT_EQ(GraphTimes().front(), 0);  // from its initial point
     EXPECT_EQ(GraphTimes().back(), 1);
+}
+
+// Counters at the ends of the int range run their members once and stop:
+// stepping past the largest value must not wrap round to the smallest.
+TEST_F(RunEngineTest, FamiliesAtTheEndsOfTheIntRangeRunEachMemberOnce) {
+    const struct {
+        int xMin, xMax, yMin, yMax;
+        std::vector<std::pair<double, double>> members;
+    } cases[] = {
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {{INT_MAX, INT_MAX}}},
+        {INT_MAX - 1, INT_MAX, INT_MIN, INT_MIN + 1,
+         {{INT_MAX - 1, INT_MIN}, {INT_MAX - 1, INT_MIN + 1.0}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MIN + 1.0}}},
+    };
+    for (const auto &c : cases) {
+        gPhaseXMin = c.xMin, gPhaseXMax = c.xMax, gPhaseYMin = c.yMin, gPhaseYMax = c.yMax;
+        fakeHost_.points.clear();
+        gRunState.canContinue = 0;
+        StartSolving();
+        std::vector<std::pair<double, double>> members;
+        for (const PointRecord &p : GraphPoints(1)) members.push_back({p.nx, p.ny});
+        EXPECT_EQ(members, c.members) << c.xMin << " " << c.yMin;
+        // Continue after a whole family restarts its last member only (a
+        // single trajectory at its end has nothing left to compute).
+        if (c.members.size() == 1) continue;
+        fakeHost_.points.clear();
+        StartSolving();
+        ASSERT_FALSE(GraphPoints().empty()) << c.xMin;
+        for (const PointRecord &p : fakeHost_.points) {
+            EXPECT_EQ(p.nx, c.xMax);
+            EXPECT_EQ(p.ny, c.yMax);
+        }
+    }
 }
 
 TEST_F(RunEngineTest, ASingleTrajectoryContinuesFromItsCurrentPoint) {

@@ -64,7 +64,7 @@ protected:
         gTextWindowControl = {[](WindowId c) { return control.LineCount(c); },
                               [](WindowId c) { return control.TextLength(c); },
                               [](WindowId c, int line) { control.DeleteLinesBefore(c, line); },
-                              [](WindowId c, const char *t) { control.AppendText(c, t); }};
+                              [](WindowId c, const char *t) { control.AppendText(c, t); }, nullptr};
         gRunHost = RunHost{};
         gRunHost.compileProblem = CompileProblem;
         gRunHost.forEachChild = [](RunChildProc proc, int arg) { proc(&textChild, arg); };
@@ -97,6 +97,7 @@ protected:
         for (const std::string &f : files_) std::remove(f.c_str());
         gCompileHooks.windowExpressions = nullptr;
         gTextWindowControl = TextWindowControl{};
+        gTextWindowBudget = kTextWindowBudget;
         gRunHost = RunHost{};
         gRunState = RunState{};
         FreeTextWindowState(&window);
@@ -175,6 +176,28 @@ TEST_F(TextWindowOutputTest, LinesFollowFormatsFrequencyAndLimit) {
         EXPECT_EQ(control.text, c.text);
         EXPECT_TRUE(Boxes().empty());
     }
+}
+
+// Beyond the budget the oldest rows go until the newest fits, whatever
+// "Lines" asks; the window says so once.
+TEST_F(TextWindowOutputTest, TheBudgetKeepsTheNewestRowsAndIsReportedOnce) {
+    static int reports;
+    reports = 0;
+    gTextWindowControl.rowsDropped = [](WindowId) { ++reports; };
+    Columns({"t", "x"}, {"%g ", "%g"});
+    window.frequency = 1;
+    gTextWindowBudget = 20;
+    for (unsigned lines : {0u, 3u}) {
+        SCOPED_TRACE(lines);
+        control.text.clear();
+        window.lines = lines;
+        Run();
+        EXPECT_EQ(control.text, "0.75 0.75\r\n1 1");
+        EXPECT_TRUE(Boxes().empty());
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(window.rowsDropped, 1);
+    gTextWindowBudget = kTextWindowBudget;
 }
 
 TEST_F(TextWindowOutputTest, EachTrajectoryAfterTheFirstFollowsTheSeparator) {

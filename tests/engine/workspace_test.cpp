@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "command_ids.h"
+#include "compiler.h"
 #include "memory.h"
 #include "platform_recorder.h"
 #include "test_heap.h"
@@ -111,6 +112,40 @@ TEST_F(WorkspaceTest, SizesOfStackBufferAndMethodCommand) {
     gProblemKind = kMap;
     ASSERT_EQ(NewProblemWorkspace(), 1);
     EXPECT_EQ(MethodCommandState(), 0);
+}
+
+// After a failure elsewhere (gOutOfMemory still set, as a "Retarded
+// points" too large for memory leaves it) a longer stack or buffer is either
+// there at its new length or not there at all: never the old, shorter block
+// under the new length, which a long equation would then overrun.
+TEST_F(WorkspaceTest, ALengthAndItsBlockAgreeAfterAnEarlierFailure) {
+    gStackLength = 50;
+    gPcodeLength = 300;
+    ASSERT_EQ(NewProblemWorkspace(), 1);
+    gEquationCode[0] = gPcodeBuffer;
+
+    gOutOfMemory = 1;
+    ASSERT_EQ(SetWorkspaceLengths(400, 6000), 1);
+    EXPECT_EQ(gStackLength, 400u);
+    EXPECT_EQ(gPcodeLength, 6000u);
+    EXPECT_EQ(gValueStack.limit, gValueStack.base + 399);
+    EXPECT_EQ(gEquationCode[0], nullptr);  // compiled into the old buffer
+    std::string sum = "1";
+    for (int i = 0; i < 500; ++i) sum += "+1";  // about 5,000 bytes of code
+    EXPECT_GT(CompileExpression(sum.c_str(), gPcodeBuffer, static_cast<int>(gPcodeLength)), 4000);
+    gValueStack.limit[0] = 1;  // ASan checks the bounds
+    EXPECT_EQ(OutOfMemoryBoxes(), 0);
+
+    // Called alone while the flag is set, the allocators keep no block of
+    // another length.
+    gOutOfMemory = 1;
+    gPcodeLength = 8000;
+    EXPECT_EQ(AllocPcodeBuffer(), 0);
+    EXPECT_EQ(gPcodeBuffer, nullptr);
+    gStackLength = 800;
+    EXPECT_EQ(AllocValueStack(), 0);
+    EXPECT_EQ(gValueStack.base, nullptr);
+    EXPECT_EQ(gValueStack.limit, nullptr);
 }
 
 // Texts and names held by the old workspace are freed, however the

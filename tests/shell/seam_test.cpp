@@ -142,6 +142,7 @@ const Field kGraphSurfaceFields[] = {
 const Field kTextWindowControlFields[] = {
     FIELD(TextWindowControl, lineCount), FIELD(TextWindowControl, textLength),
     FIELD(TextWindowControl, deleteLinesBefore), FIELD(TextWindowControl, appendText),
+    FIELD(TextWindowControl, rowsDropped),
 };
 const Field kPlatformHostFields[] = {
     FIELD(PlatformHost, messageBox), FIELD(PlatformHost, pumpMessages), FIELD(PlatformHost, setChoiceState),
