@@ -69,11 +69,20 @@ void ReleaseShellResources();
 LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK MdiClientWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StatusBarWndProc(HWND, UINT, WPARAM, LPARAM);
+// Lays out the status bar, the toolbars and the client (toolbars.cpp).
 void LayoutFrame(int width, int height, int fromClient);
 HWND CreateChildWindow(int isGraph, int problemBitmapMode);
 void ShowMenuHelp(HWND frame, HMENU menu, UINT item, HMENU submenu, UINT flags);
+// The problem's notes page beside it (problem_files.cpp): the first of
+// .mht, .htm and .html that exists, 1 when one does; else new.html.
 int FindHtmlNotesFile();
 extern char gHtmlNotesFile[kPathSize];
+
+// ---- The status line (app.cpp).
+extern int gStatusBarHeight;
+// Set while the status line shows menu or button help, which the next mouse
+// move over the frame, the client or a graph window takes away.
+extern int gStatusReadoutShown;
 // Status line: the string of stringId (0: the recent slot's path, or empty
 // when the slot is negative; -1: only the font of the mode changes); mode 0
 // is menu help, any other the read-out of runs and windows.
@@ -87,15 +96,16 @@ void KeepStatusReadout(const char *text);
 void ShowStatusReadout();
 const char *StatusReadout();
 // Sets the frame's title to the caption, followed by " - " and the
-// problem path when there is one.
+// problem path when there is one (problem_files.cpp).
 void UpdateFrameTitle();
-// Greys what is not there yet or not allowed now, in the frame's menus.
+// Greys what is not there yet or not allowed now, in the frame's menus
+// (toolbars.cpp).
 void UpdateFrameMenuStates();
 // Puts the selected code library's item (separator 931, item 932 titled
 // entry) at the end of the Help menu, or only removes it when the library
 // has no help file.
 void UpdateCodeLibraryHelpItem(const char *entry, const char *helpFile);
-// 1 while a run, a redraw or a graph cursor action is on.
+// 1 while a run, a redraw or a graph cursor action is on (app.cpp).
 int IsBusy();
 
 // ---- Window classes.

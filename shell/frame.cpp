@@ -48,26 +48,12 @@
 #include "ui_lock.h"
 #include "workspace.h"
 
-int gHelpMode;
-int gMailOffered;
-int gClosing;
-int gClosingAll;
-int gRedrawInProgress;
-int gCursorActionInProgress;
-char gHtmlNotesFile[kPathSize];
 
 namespace {
 
 HWND gNextClipboardViewer;
 WNDPROC gPreviousClientProc;
 WNDPROC gPreviousStatusProc;
-int gStatusBarHeight;
-int gStatusMode = -1;
-int gStatusSimple;
-char gStatusBuffer[1024];
-// What runs and graph windows last showed in part 0: the read-out that the
-// status line returns to after menu help.
-char gStatusReadout[1024];
 
 // WinHelp commands of the Help menu.
 constexpr UINT kHelpFinder = 0x000B;
@@ -89,36 +75,6 @@ constexpr int kHelpMenuReservedLast = 930;
 // Longest name a global atom holds.
 constexpr size_t kMaxAtomLength = 255;
 
-// Commands whose handlers come with later parts of the program: greyed in
-// every menu and ignored when they arrive some other way.
-// The settings dialogs: their commands open them on the active window.
-bool IsSettingsCommand(int id) {
-    if (id >= IDM_TYPE && id <= IDM_METHOD) return true;
-    switch (id) {
-    case IDM_GRAPHICS_FORMAT: case IDM_COLOR: case IDM_VIEW_POINT: case IDM_TEXT_FORMAT:
-    case IDM_PLOTTER_SETTINGS: case IDM_STATUS_LINE: case IDM_PREFERENCES:
-    case IDM_MATHEMATICA:
-        return true;
-    }
-    return false;
-}
-
-bool CommandBuilt(int id) {
-    if (IsSettingsCommand(id)) return true;
-    if (id >= IDM_REFRESH_WINDOW && id <= IDM_PREVIOUS_FRACTAL_ORDER) return GraphCommandAvailable(id);
-    if (id == IDM_NOTES || id == IDM_ALL_SETTINGS || id == IDM_TOOLBARS) return true;
-    if (id >= IDM_TYPE && id <= IDM_ALL_SETTINGS) return false;
-    if (id >= IDM_GRAPHICS_FORMAT && id <= IDM_STATUS_LINE && id != IDM_NEW_TEXT &&
-        !(id >= IDM_PLOTTER_OUTPUT && id <= IDM_WRITE_EPILOG))
-        return false;
-    if (id >= IDM_EXTERNAL_CODES && id <= IDM_ESCAPE_SEQUENCES) return true;
-    if (id >= IDM_PREFERENCES && id <= IDM_MATHEMATICA) return false;
-    switch (id) {
-    // Offered only when the system has simple mail (found at start).
-    case IDM_MAIL: return gMailOffered != 0;
-    }
-    return true;
-}
 
 HWND ActiveChild() {
     HWND child = nullptr;
@@ -348,7 +304,7 @@ void AboutCommand(HWND frame) {
 // The Draw commands act on a graph window only; full screen also with a
 // text window or none.
 void DrawCommand(int id) {
-    if (!CommandBuilt(id)) return;
+    if (!IsCommandBuilt(id)) return;
     HWND child = ActiveChild();
     if (GraphWindowState *g = child ? GraphStateOf(child) : nullptr) {
         gCurrentGraph = g;
@@ -369,7 +325,7 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         DrawCommand(id);
         return;
     }
-    if (!CommandBuilt(id)) {
+    if (!IsCommandBuilt(id)) {
         if (id >= VR_FIRST_CHILD_ID) DefFrameProcA(frame, gMdiClient, WM_COMMAND, wParam, lParam);
         return;
     }
@@ -648,82 +604,11 @@ LRESULT AnswerQuery(WPARAM wParam, LPARAM lParam) {
 
 // A walk over a graph window's record pumps messages too (repaints, saving
 // points, the direction field, EPS): windows must not go meanwhile.
-int IsBusy() { return gRunning || gRedrawInProgress || gCursorActionInProgress || gReplayInProgress; }
 
-void UpdateFrameTitle() {
-    if (!gFrameWindow) return;
-    char title[2 * kPathSize + 4];
-    if (*gProblemPath) std::snprintf(title, sizeof title, "%s - %s", gCaption, ShortenPathForMenu(gProblemPath, 0));
-    else std::snprintf(title, sizeof title, "%s", gCaption);
-    SetWindowTextA(gFrameWindow, title);
-}
 
-void UpdateFrameMenuStates() { UpdateCommandStates(); }
 
-bool IsCommandBuilt(int id) { return CommandBuilt(id); }
 
-void LayoutFrame(int width, int height, int fromClient) {
-    if (fromClient && gFrameWindow) {
-        RECT r;
-        GetClientRect(gFrameWindow, &r);
-        width = r.right;
-        height = r.bottom;
-    }
-    const int s = gStatusBar ? gStatusBarHeight : 0;
-    HDWP defer = BeginDeferWindowPos(2 + kToolbarCount);
-    if (gStatusBar && defer)
-        defer = DeferWindowPos(defer, gStatusBar, nullptr, 0, height - s, width, s, SWP_SHOWWINDOW | SWP_NOZORDER);
-    const RECT free = LayoutToolbars(defer, width, height - s);
-    if (gMdiClient && defer)
-        defer = DeferWindowPos(defer, gMdiClient, nullptr, free.left, free.top, free.right - free.left,
-                               free.bottom - free.top + (free.bottom == height - s ? 2 : 0), SWP_SHOWWINDOW | SWP_NOZORDER);
-    if (defer) EndDeferWindowPos(defer);
-    if (gStatusBar) {
-        int parts[3] = {width / 2, width / 2 + width / 4, -1};
-        SendMessageA(gStatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
-    }
-}
 
-void SetStatusFont() {
-    if (!gStatusBar) return;
-    int font;
-    if (gStatusMode) font = gBoldStatusLine ? SYSTEM_FIXED_FONT : ANSI_FIXED_FONT;
-    else font = gBoldStatusLine ? SYSTEM_FONT : ANSI_VAR_FONT;
-    SendMessageA(gStatusBar, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(font)), TRUE);
-}
-
-void SetStatusText(int recentSlot, int stringId, int mode) {
-    if (mode != gStatusMode) {
-        gStatusMode = mode;
-        SetStatusFont();
-    }
-    if (stringId == -1 || !gStatusBar) return;
-    if (stringId) std::snprintf(gStatusBuffer, sizeof gStatusBuffer, "%s", LoadTextResource(stringId));
-    else if (recentSlot < 0 || recentSlot >= gRecentProblemCount) gStatusBuffer[0] = 0;
-    else std::snprintf(gStatusBuffer, sizeof gStatusBuffer, "%s", gRecentProblems[recentSlot]);
-    // Each switch repaints the bar: sent only when the mode changes.
-    if (gStatusSimple != (mode == 0)) {
-        gStatusSimple = mode == 0;
-        SendMessageA(gStatusBar, SB_SIMPLE, gStatusSimple, 0);
-    }
-    const char *text = gStatusBuffer[0] || mode == 0 ? gStatusBuffer : gStatusReadout;
-    SendMessageA(gStatusBar, SB_SETTEXTA, mode == 0 ? 255 : 0, reinterpret_cast<LPARAM>(text));
-    // Menu help lasts until the mouse moves on.
-    gStatusReadoutShown = mode == 0;
-}
-
-void KeepStatusReadout(const char *text) {
-    std::snprintf(gStatusReadout, sizeof gStatusReadout, "%s", text ? text : "");
-}
-
-void ShowStatusReadout() { SetStatusText(-1, 0, 1); }
-
-void SetStatusReadout(const char *text) {
-    KeepStatusReadout(text);
-    ShowStatusReadout();
-}
-
-const char *StatusReadout() { return gStatusReadout; }
 
 void ShowMenuHelp(HWND, HMENU menu, UINT item, HMENU submenu, UINT flags) {
     if (flags == 0xFFFF && !menu) {
@@ -761,20 +646,6 @@ void ShowMenuHelp(HWND, HMENU menu, UINT item, HMENU submenu, UINT flags) {
     SetStatusText(-1, kStatusHelpStringOffset + id, 0);
 }
 
-int FindHtmlNotesFile() {
-    std::snprintf(gHtmlNotesFile, sizeof gHtmlNotesFile, "%s", gProblemPath);
-    char *dot = std::strrchr(gHtmlNotesFile, '.');
-    if (!*gHtmlNotesFile || !dot) {
-        std::snprintf(gHtmlNotesFile, sizeof gHtmlNotesFile, "new.html");
-        return 0;
-    }
-    const size_t room = sizeof gHtmlNotesFile - static_cast<size_t>(dot + 1 - gHtmlNotesFile);
-    for (const char *extension : {"mht", "htm", "html"}) {
-        std::snprintf(dot + 1, room, "%s", extension);
-        if (GetFileAttributesA(gHtmlNotesFile) != INVALID_FILE_ATTRIBUTES) return 1;
-    }
-    return 0;
-}
 
 HWND CreateChildWindow(int isGraph, int problemBitmapMode) {
     const char *cls = isGraph ? kGraphWindowClass : kTextWindowClass;
@@ -906,18 +777,6 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     return DefFrameProcA(frame, gMdiClient, message, wParam, lParam);
-}
-
-bool OnContextHelpKey(int *helpMode, WPARAM key) {
-    if (key == VK_F1 && (GetKeyState(VK_SHIFT) & 0x8000)) {
-        *helpMode = 1;
-        SetCursor(gHelpCursor);
-        return true;
-    }
-    if (key != VK_ESCAPE) return false;
-    if (*helpMode) *helpMode = 0;
-    else if (gRunning) PostMessageA(gFrameWindow, WM_COMMAND, IDM_STOP, 0);
-    return true;
 }
 
 LRESULT CALLBACK MdiClientWndProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {

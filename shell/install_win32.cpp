@@ -10,19 +10,24 @@
 #include "crash_recovery.h"
 #include "described_dialog_win32.h"
 #include "element_dialog_win32.h"
-#include "problem_clipboard_win32.h"
 #include "graph_pictures.h"
 #include "graph_state.h"
 #include "graph_window_win32.h"
 #include "graphics_host.h"
+#include "image_library.h"
+#include "mail_win32.h"
+#include "math_libraries.h"
 #include "mathlink_win32.h"
-#include "run_host.h"
+#include "memory.h"
 #include "picture_commands.h"
 #include "platform_win32.h"
+#include "problem_clipboard_win32.h"
 #include "problem_files.h"
+#include "run_host.h"
 #include "run_host_win32.h"
 #include "settings_files.h"
 #include "solver_dll.h"
+#include "stroke_font_files.h"
 #include "stroke_font_table.h"
 #include "text_window_output.h"
 #include "text_window_state.h"
@@ -169,4 +174,18 @@ void InstallWin32Platform(HACCEL *accelerators, HWND *editorControls) {
     gCrashHooks.releaseResources = ReleaseShellResources;
     gCodeLibraryHooks.menuChanged = UpdateCodeLibraryHelpItem;
     gCodeLibraryHooks.solverInit = SolverDllInit;
+}
+
+void ReleaseShellResources() {
+    UnloadMathLink();
+    UnloadMathLibraries();
+    CloseSolverDll();
+    UnloadMail();
+    if (gCaretBitmap) DeleteObject(gCaretBitmap);
+    gCaretBitmap = nullptr;
+    FreeStrokeFonts();
+    FreeAndNull(gStrokeFontTable);
+    if (gRichEditLibrary) FreeLibrary(gRichEditLibrary);
+    gRichEditLibrary = nullptr;
+    UnloadFreeImage();
 }

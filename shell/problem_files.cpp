@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "app.h"
 #include "file_dialogs.h"
@@ -282,4 +283,27 @@ void BuildRecentFilesMenu() {
         AppendMenuA(menu, MF_STRING, IDM_RECENT_FIRST + k, item);
         gRecentItemsInMenu = k + 1;
     }
+}
+
+void UpdateFrameTitle() {
+    if (!gFrameWindow) return;
+    char title[2 * kPathSize + 4];
+    if (*gProblemPath) std::snprintf(title, sizeof title, "%s - %s", gCaption, ShortenPathForMenu(gProblemPath, 0));
+    else std::snprintf(title, sizeof title, "%s", gCaption);
+    SetWindowTextA(gFrameWindow, title);
+}
+
+int FindHtmlNotesFile() {
+    std::snprintf(gHtmlNotesFile, sizeof gHtmlNotesFile, "%s", gProblemPath);
+    char *dot = std::strrchr(gHtmlNotesFile, '.');
+    if (!*gHtmlNotesFile || !dot) {
+        std::snprintf(gHtmlNotesFile, sizeof gHtmlNotesFile, "new.html");
+        return 0;
+    }
+    const size_t room = sizeof gHtmlNotesFile - static_cast<size_t>(dot + 1 - gHtmlNotesFile);
+    for (const char *extension : {"mht", "htm", "html"}) {
+        std::snprintf(dot + 1, room, "%s", extension);
+        if (GetFileAttributesA(gHtmlNotesFile) != INVALID_FILE_ATTRIBUTES) return 1;
+    }
+    return 0;
 }

@@ -47,17 +47,6 @@
 #include "ui_lock.h"
 #include "workspace.h"
 
-HINSTANCE gInstance;
-CommandLine gCommandLine;
-int gFileNamePending;
-char gProblemPath[kPathSize];
-char gPendingProblemPath[kPathSize];
-char gCaption[kPathSize];
-PendingPlacement gPending;
-HMENU gFrameMenu, gDrawMenu, gEditorPopupMenu;
-HCURSOR gHelpCursor;
-HBITMAP gCaretBitmap;
-int gTestHooks;
 
 namespace {
 
@@ -246,19 +235,6 @@ int ExitAfterFatalError() {
 
 }  // namespace
 
-void ReleaseShellResources() {
-    UnloadMathLink();
-    UnloadMathLibraries();
-    CloseSolverDll();
-    UnloadMail();
-    if (gCaretBitmap) DeleteObject(gCaretBitmap);
-    gCaretBitmap = nullptr;
-    FreeStrokeFonts();
-    FreeAndNull(gStrokeFontTable);
-    if (gRichEditLibrary) FreeLibrary(gRichEditLibrary);
-    gRichEditLibrary = nullptr;
-    UnloadFreeImage();
-}
 
 int RunVantorel(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     gInstance = instance;

@@ -28,7 +28,6 @@
 #include "ui_lock.h"
 #include "window_helpers.h"
 
-HMODULE gRichEditLibrary;
 int gChildWindowCount;
 
 TextWindowState *TextStateOf(HWND window) {

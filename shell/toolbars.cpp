@@ -25,7 +25,6 @@
 HWND gToolbars[kToolbarCount];
 HWND gToolbarHolders[kToolbarCount];
 int gPopupToolbar = kDefaultPopupToolbar;
-int gStatusReadoutShown;
 ToolbarMetrics gToolbarMetrics = ComputeToolbarMetrics(0);
 
 namespace {
@@ -410,4 +409,61 @@ bool HandleToolbarTooltip(NMHDR *header) {
         info->lpszText = MAKEINTRESOURCEA(command + kTooltipStringOffset);
     }
     return true;
+}
+
+// The settings dialogs: their commands open them on the active window.
+bool IsSettingsCommand(int id) {
+    if (id >= IDM_TYPE && id <= IDM_METHOD) return true;
+    switch (id) {
+    case IDM_GRAPHICS_FORMAT: case IDM_COLOR: case IDM_VIEW_POINT: case IDM_TEXT_FORMAT:
+    case IDM_PLOTTER_SETTINGS: case IDM_STATUS_LINE: case IDM_PREFERENCES:
+    case IDM_MATHEMATICA:
+        return true;
+    }
+    return false;
+}
+
+// Commands whose handlers come with later parts of the program: greyed in
+// every menu and ignored when they arrive some other way.
+bool IsCommandBuilt(int id) {
+    if (IsSettingsCommand(id)) return true;
+    if (id >= IDM_REFRESH_WINDOW && id <= IDM_PREVIOUS_FRACTAL_ORDER) return GraphCommandAvailable(id);
+    if (id == IDM_NOTES || id == IDM_ALL_SETTINGS || id == IDM_TOOLBARS) return true;
+    if (id >= IDM_TYPE && id <= IDM_ALL_SETTINGS) return false;
+    if (id >= IDM_GRAPHICS_FORMAT && id <= IDM_STATUS_LINE && id != IDM_NEW_TEXT &&
+        !(id >= IDM_PLOTTER_OUTPUT && id <= IDM_WRITE_EPILOG))
+        return false;
+    if (id >= IDM_EXTERNAL_CODES && id <= IDM_ESCAPE_SEQUENCES) return true;
+    if (id >= IDM_PREFERENCES && id <= IDM_MATHEMATICA) return false;
+    switch (id) {
+    // Offered only when the system has simple mail (found at start).
+    case IDM_MAIL: return gMailOffered != 0;
+    }
+    return true;
+}
+
+void UpdateFrameMenuStates() { UpdateCommandStates(); }
+
+// The status bar along the bottom, the toolbars around the client, the
+// client in what they leave.
+void LayoutFrame(int width, int height, int fromClient) {
+    if (fromClient && gFrameWindow) {
+        RECT r;
+        GetClientRect(gFrameWindow, &r);
+        width = r.right;
+        height = r.bottom;
+    }
+    const int s = gStatusBar ? gStatusBarHeight : 0;
+    HDWP defer = BeginDeferWindowPos(2 + kToolbarCount);
+    if (gStatusBar && defer)
+        defer = DeferWindowPos(defer, gStatusBar, nullptr, 0, height - s, width, s, SWP_SHOWWINDOW | SWP_NOZORDER);
+    const RECT free = LayoutToolbars(defer, width, height - s);
+    if (gMdiClient && defer)
+        defer = DeferWindowPos(defer, gMdiClient, nullptr, free.left, free.top, free.right - free.left,
+                               free.bottom - free.top + (free.bottom == height - s ? 2 : 0), SWP_SHOWWINDOW | SWP_NOZORDER);
+    if (defer) EndDeferWindowPos(defer);
+    if (gStatusBar) {
+        int parts[3] = {width / 2, width / 2 + width / 4, -1};
+        SendMessageA(gStatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    }
 }

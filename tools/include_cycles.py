@@ -48,11 +48,6 @@ PRODUCT_FOLDERS = [folder for folder, _ in LAYOUT]
 # Cycles that are known and not yet cut, each by name with its units: the
 # host test passes them (--known) so that it guards against new ones.
 KNOWN_CYCLES = {
-    "the frame with the problem commands and files, editors and toolbars": [
-        "shell/customize_toolbars", "shell/editor_windows", "shell/find_replace", "shell/frame",
-        "shell/install_win32", "shell/mail_win32", "shell/problem_commands", "shell/problem_files",
-        "shell/splash_about", "shell/startup", "shell/text_window", "shell/toolbars",
-        "shell/window_host_win32"],
     "the engine's core: run state, workspace, compiler, tables and solvers": [
         "engine/bridges", "engine/builtin_math", "engine/builtin_tables", "engine/compiler",
         "engine/dop853", "engine/drawing_commands", "engine/eval_errors", "engine/file_channels",
