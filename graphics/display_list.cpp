@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graph_batch.h"
 #include "graph_pipeline.h"
 #include "settings.h"
 
@@ -46,7 +47,20 @@ struct Replay {
     GraphWindowState *g;
     bool noPointYet;
     bool windowGone;
+    unsigned lastPump;  // ticks at the last look at the messages
 };
+
+// Looking at the messages costs a round trip to the window system; a replay
+// of a long run would spend its time waiting for it.
+constexpr unsigned kReplayPumpMs = 30;
+
+bool PumpDue(Replay *replay) {
+    if (!gDisplayReplayHooks.ticks) return true;
+    const unsigned now = gDisplayReplayHooks.ticks();
+    if (now - replay->lastPump < kReplayPumpMs) return false;
+    replay->lastPump = now;
+    return true;
+}
 
 int ReplayRecord(const DisplayRecord &r, void *context) {
     Replay *replay = static_cast<Replay *>(context);
@@ -70,6 +84,7 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
             surface->selectSolidPen(gDrawDc, r.color, r.width);
         break;
     }
+    if (!PumpDue(replay)) return 0;
     const int escape = gDisplayReplayHooks.pumpCheckEscape ? gDisplayReplayHooks.pumpCheckEscape() : 0;
     if (!gReplayInProgress) {
         // The window was destroyed while messages were dispatched: its
@@ -101,8 +116,20 @@ void ReplayDisplayList() {
     if (gOwnDc) ReleasePens();
     if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
         surface->selectSolidPen(gDrawDc, 0, 0);
-    Replay replay = {g, true, false};
+    Replay replay = {g, true, false, gDisplayReplayHooks.ticks ? gDisplayReplayHooks.ticks() : 0};
+    // Batched, the lines reach the context before each look at the
+    // messages (the pump draws what is pending) and at the end.
+    const bool batched = gDisplayReplayHooks.ticks != nullptr;
+    const DcHandle dc = gDrawDc;
+    if (batched) {
+        BeginGraphBatch();
+        AdoptGraphBatchDc(dc);
+    }
     WalkDisplayList(g, ReplayRecord, &replay);
+    if (batched) {
+        EndGraphBatch();
+        ReleaseGraphBatchDc(dc, !replay.windowGone);
+    }
     if (!replay.windowGone) {
         if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
             surface->selectStockPen(gDrawDc);

@@ -11,11 +11,13 @@
 #include "described_dialog_win32.h"
 #include "element_dialog_win32.h"
 #include "problem_clipboard_win32.h"
+#include "graph_batch.h"
 #include "graph_pictures.h"
 #include "graph_state.h"
 #include "graph_window_win32.h"
 #include "graphics_host.h"
 #include "mathlink_win32.h"
+#include "run_engine.h"
 #include "run_host.h"
 #include "picture_commands.h"
 #include "platform_win32.h"
@@ -63,8 +65,11 @@ constexpr DWORD kBatchIntervalMs = 50;
 DWORD gNextBatchTick;
 
 void FlushRunOutput(int final) {
+    if (final) FlushGraphBatch();
     const DWORD start = GetTickCount();
     if (!final && static_cast<int>(gNextBatchTick - start) > 0) return;
+    // The status text is made now, from the newest values, when it is shown.
+    ShowPendingStatusText();
     if (gStatusPending) {
         gStatusPending = false;
         ShowStatusReadout();
@@ -77,6 +82,7 @@ void FlushRunOutput(int final) {
 
 // Whatever a run left waiting is shown when it ends.
 void UnlockAfterRun() {
+    CloseGraphBatches();
     FlushRunOutput(1);
     UnlockUiAfterRun();
 }

@@ -1,5 +1,6 @@
 #include "ui_lock.h"
 
+#include "graph_batch.h"
 #include "platform_win32.h"
 #include "settings.h"
 #include "solver_method.h"
@@ -176,7 +177,9 @@ void DispatchOne() {
 
 }  // namespace
 
-int PumpMessagesCheckEscape() {
+namespace {
+
+int PumpCheckingEscape() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && gFrameWindow && msg.hwnd == gFrameWindow &&
@@ -188,6 +191,16 @@ int PumpMessagesCheckEscape() {
         DispatchOne();
     }
     return 0;
+}
+
+}  // namespace
+
+int PumpMessagesCheckEscape() {
+    // The lines of a drawing in progress are shown before anything else.
+    SuspendGraphBatch();
+    const int escape = PumpCheckingEscape();
+    ResumeGraphBatch();
+    return escape;
 }
 
 int CheckUserAbort() {
