@@ -248,14 +248,16 @@ void AdoptGraphBatchDc(DcHandle dc) {
 void ReleaseGraphBatchDc(DcHandle dc, int draw) {
     for (size_t i = 0; i < gPending.size(); ++i) {
         PendingDc &p = gPending[i];
-        if (p.window || p.dc != dc) continue;
+        if (!dc || p.dc != dc) continue;
+        // A window's own context ("Own DC") may be the one adopted.
         if (draw && !p.ops.empty()) {
             const GraphSurface *saved = gDeferringSurface;
             gDeferringSurface = nullptr;
             if (const GraphSurface *real = InstalledGraphSurface()) Draw(*real, p);
             gDeferringSurface = saved;
         }
-        gPending.erase(gPending.begin() + static_cast<std::ptrdiff_t>(i));
+        p.ops.clear();
+        if (!p.window) gPending.erase(gPending.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
 }

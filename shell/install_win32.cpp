@@ -82,7 +82,6 @@ void FlushRunOutput(int final) {
 
 // Whatever a run left waiting is shown when it ends.
 void UnlockAfterRun() {
-    CloseGraphBatches();
     FlushRunOutput(1);
     UnlockUiAfterRun();
 }

@@ -396,6 +396,8 @@ void PrintGraphVectors(HWND owner, bool replay) {
     GraphWindowState *g = gCurrentGraph;
     const DisplayReplayHooks hooks = gDisplayReplayHooks;
     gDisplayReplayHooks.pumpCheckEscape = PumpPrintAbort;
+    // The printer gets the lines one by one, as it always did.
+    gDisplayReplayHooks.ticks = nullptr;
     gVectorLine = gPrintSettings.basicWidth;
     if (replay && g->displayFirst) {
         SetPen(g->penColor, g->penWidth < 0 ? 0 : g->penWidth);

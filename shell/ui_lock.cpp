@@ -98,6 +98,8 @@ void LockUiForRun() {
 }
 
 void UnlockUiAfterRun() {
+    // The last lines of the run reach the windows, also after a fault.
+    CloseGraphBatches();
     if (gUiLockHooks.endPause) gUiLockHooks.endPause();
     gRunState.stopRequested = 1;
     gRunning = 0;
