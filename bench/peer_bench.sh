@@ -15,7 +15,8 @@
 #
 # Defaults: 3 rounds, 3600 s, 10000. XPPAUT (Debian package xppaut) is
 # installed when missing. The program runs where the build put it
-# (build/win32/bin, beside its fonts) under Wine, with $DISPLAY or an Xvfb
+# (build/win32/bin, beside its fonts and Elliptic.dll; $VR_BIN names another
+# such folder, another build's for a comparison) under Wine, with $DISPLAY or an Xvfb
 # of its own and $WINEPREFIX or build/win32/wineprefix. Prints each file's
 # rows and checksum, so that two builds can be compared byte for byte.
 set -uo pipefail
@@ -23,8 +24,13 @@ cd "$(dirname "$0")/.."
 rounds=${1:-3}
 limit=${2:-3600}
 last=${3:-10000}
-exe=build/win32/bin/Vantorel.exe
-[ -f "$exe" ] || { echo "peer_bench: no $exe (build the win32 tree first)" >&2; exit 1; }
+bin=${VR_BIN:-build/win32/bin}
+exe=$bin/Vantorel.exe
+# The default settings load the Elliptic plug-in beside the program; without
+# it a message box would wait for ever.
+for f in "$exe" "$bin/Elliptic.dll"; do
+    [ -f "$f" ] || { echo "peer_bench: no $f (build the win32 tree first)" >&2; exit 1; }
+done
 if ! command -v xppaut >/dev/null; then
     echo "peer_bench: installing xppaut" >&2
     apt-get install -y xppaut >/dev/null || { echo "peer_bench: cannot install xppaut" >&2; exit 1; }
