@@ -287,5 +287,3 @@ void CloseGraphBatches() {
     gDeferringSurface = nullptr;
     FlushGraphBatch();
 }
-
-const GraphSurface *GraphBatchSurface() { return &kRecordingSurface; }

@@ -26,7 +26,8 @@ int GraphBatchRecording();
 // back through releaseDc by the first flush outside every batch. Drawing into
 // it is kept for the flush.
 DcHandle GraphBatchWindowDc(WindowId w, DcHandle (*getDc)(WindowId), void (*releaseDc)(WindowId, DcHandle));
-// Whether dc is a window context the batch holds (its owner releases it).
+// Whether dc is a window context the batch holds: the batch gives it back,
+// not the code that asked for it.
 int IsGraphBatchWindowDc(DcHandle dc);
 // Drawing into dc is kept too while the batch records (a replay's context);
 // the flush draws it there. Until the first flush outside every batch.
@@ -47,7 +48,4 @@ void ResumeGraphBatch();
 // Ends every batch, also one a fault left open, and flushes (the end of a
 // run).
 void CloseGraphBatches();
-
-// The surface the pipeline draws through while a batch records.
-const GraphSurface *GraphBatchSurface();
 
