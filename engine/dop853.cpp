@@ -144,6 +144,8 @@ inline bool Before(double a, double b) { return s.backward ? a > b : a < b; }
 // Record whose interval holds t, or -1 when t lies before the oldest one and
 // no extrapolation is allowed. Times after the newest step extend it.
 int FindRecord(double t) {
+    // The output's marks lie in the newest step, just taken: no search.
+    if (s.count > s.oldest && !Before(t, StartOf(s.count - 1))) return s.hint = s.count - 1;
     int r = s.hint;
     if (r < s.oldest) r = s.oldest;
     if (r > s.count - 1) r = s.count - 1;
@@ -303,7 +305,8 @@ void StoreDenseOutput(double tOld, double tNew, const double *yOld) {
     const int n = s.n, depth = s.depth;
     if (depth <= 0) return;
     if (s.count == 0) s.backward = tNew < tOld;
-    const int slot = s.count % depth;
+    // count stays below 2 depth: no division.
+    const int slot = SlotOf(s.count);
     // While the extra stages run (their right-hand side may look up delayed
     // values) the record being rewritten must not be found: drop it first
     // and publish the new one only when it is complete.

@@ -105,6 +105,7 @@ void TextWindowFilesProc(void *window, int close) {
 }
 
 void FlushRunOutput(int final) {
+    if (final) ShowPendingStatusText();
     if (gRunHost.flushRunOutput) gRunHost.flushRunOutput(final);
 }
 
@@ -113,6 +114,7 @@ void SetStatusText(const char *text) {
 }
 
 void GetStatusText(char *buffer) {
+    ShowPendingStatusText();
     buffer[0] = 0;
     if (gRunHost.getStatusText) gRunHost.getStatusText(buffer, kStatusTextSize);
     buffer[kStatusTextSize - 1] = 0;
@@ -127,14 +129,18 @@ bool IsStatusFormatSafe(const char *format) {
     return conversions >= 0 && conversions <= 2;
 }
 
+// The values of the last point the status line was due at, until its text
+// is shown: a host that shows the output in batches shows only the newest
+// text, and printing the numbers costs more than a step of the run.
+double gStatusValues[2];
+bool gStatusTextPending;
+
 void RefreshStatusLine() {
-    double values[2] = {0, 0};
-    EvaluateStatusExpressions(gOutputTime, gOutputValues, values);
-    const char *format = UnescapeFormat(gStatusFormat);
-    if (!IsStatusFormatSafe(format)) format = LoadTextResource(IsMap() ? IDS_STATUS_FORMAT_MAP : IDS_STATUS_FORMAT);
-    char text[kStatusTextSize];
-    std::snprintf(text, sizeof text, format, values[0], values[1]);
-    SetStatusText(text);
+    gStatusValues[0] = gStatusValues[1] = 0;
+    // Evaluated at every point they are due: they may have effects.
+    EvaluateStatusExpressions(gOutputTime, gOutputValues, gStatusValues);
+    gStatusTextPending = true;
+    if (!gRunHost.flushRunOutput) ShowPendingStatusText();
 }
 
 // ---- Real-time pacing: a point is due when the wall clock has advanced
@@ -380,6 +386,16 @@ void RecoveredRun(void *) {
 }
 
 }  // namespace
+
+void ShowPendingStatusText() {
+    if (!gStatusTextPending) return;
+    gStatusTextPending = false;
+    const char *format = UnescapeFormat(gStatusFormat);
+    if (!IsStatusFormatSafe(format)) format = LoadTextResource(IsMap() ? IDS_STATUS_FORMAT_MAP : IDS_STATUS_FORMAT);
+    char text[kStatusTextSize];
+    std::snprintf(text, sizeof text, format, gStatusValues[0], gStatusValues[1]);
+    SetStatusText(text);
+}
 
 // ---- Solver methods.
 

@@ -75,6 +75,11 @@ int PumpRunMessages();
 void StartPause(int milliseconds);
 void EndPause();
 
+// The status text of the last point it was due at, made from the values
+// kept then and handed to the host, when it was not yet: a host that shows
+// the output in batches calls it when a batch is shown.
+void ShowPendingStatusText();
+
 // Status line while boundary conditions are computed.
 void ShowBoundaryStatus();
 void RestoreBoundaryStatus();

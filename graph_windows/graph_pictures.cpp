@@ -259,7 +259,11 @@ HMETAFILE CaptureGraphMetafile(HWND window) {
     gCurrentGraph = state;
     gDrawDc = FromHdc(dc);
     DrawOverlays(window, dc);
+    // A metafile records the lines one by one, as it always did.
+    const DisplayReplayHooks hooks = gDisplayReplayHooks;
+    gDisplayReplayHooks.ticks = nullptr;
     ReplayDisplayList();
+    gDisplayReplayHooks = hooks;
     gDrawDc = savedDc;
     gCurrentGraph = savedGraph;
     state->plotterOutput = plotter;

@@ -9,6 +9,7 @@
 
 #include "display_list.h"
 #include "drawing_commands.h"
+#include "graph_batch.h"
 #include "graph_commands.h"
 #include "graph_cursor.h"
 #include "graph_drawing.h"
@@ -488,12 +489,15 @@ HWND OutputWindow() { return ToHwnd(gOutputWindow); }
 void TargetErase(int fullRedraw) {
     HWND window = OutputWindow();
     if (!GraphStateOf(window)) return;
+    // The lines drawn so far go in before the window is erased.
+    SuspendGraphBatch();
     if (fullRedraw)
         RefreshGraphWindow(window);
     else
         EraseGraphWindow(window, 0);
     UpdateWindow(window);
     PlatformPumpMessages();
+    ResumeGraphBatch();
     gCurrentGraph = GraphStateOf(window);
 }
 

@@ -69,6 +69,10 @@ BOOL CALLBACK FindGraphProc(HWND window, LPARAM data) {
 // ---- The GDI graph surface.
 void GdiMoveTo(DcHandle dc, int32_t x, int32_t y) { MoveToEx(ToHdc(dc), x, y, nullptr); }
 void GdiLineTo(DcHandle dc, int32_t x, int32_t y) { LineTo(ToHdc(dc), x, y); }
+static_assert(sizeof(POINT) == 2 * sizeof(int32_t), "POINT is an x, y pair of int32");
+void GdiPolyline(DcHandle dc, const int32_t *xy, int count) {
+    Polyline(ToHdc(dc), reinterpret_cast<const POINT *>(xy), count);
+}
 void GdiSelectSolidPen(DcHandle dc, int32_t color, int32_t width) {
     if (HPEN pen = CreatePen(PS_SOLID, width, static_cast<COLORREF>(color)))
         SelectDeletingOld(ToHdc(dc), pen);
@@ -158,5 +162,5 @@ void OnSyncState(HWND window, WPARAM wParam) {
 
 GraphSurface GdiGraphSurface() {
     return {GdiMoveTo,          GdiLineTo,          GdiSelectSolidPen, GdiSelectStockPen,
-            GdiScreenAspect,    GdiFindGraphWindow, GdiResizeClient};
+            GdiScreenAspect,    GdiFindGraphWindow, GdiResizeClient,   GdiPolyline};
 }

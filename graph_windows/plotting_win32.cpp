@@ -2,6 +2,7 @@
 
 #include "display_list.h"
 #include "drawing_commands.h"
+#include "graph_batch.h"
 #include "graph_drawing.h"
 #include "graph_window_win32.h"
 #include "plotting.h"
@@ -32,6 +33,8 @@ void EndWait() { SetCursor(gCursorBeforeReplay); }
 
 void DrawFieldOfCurrentGraph() { DrawDirectionField(); }
 
+unsigned ReplayTicks() { return GetTickCount(); }
+
 // Like a failed step: the message, and the family goes on with the next
 // trajectory rather than repeat the message at every point.
 void Serve(void *window, const RunPoint *point, int map) {
@@ -42,7 +45,11 @@ void Serve(void *window, const RunPoint *point, int map) {
     // The drawing commands of the axis expressions act on this window.
     const DrawingTarget *target = gDrawingTarget;
     gDrawingTarget = GraphDrawingTarget();
+    // The lines reach the window and its bitmap in batches, drawn when the
+    // run looks at its messages (PumpOne) and when it ends.
+    BeginGraphBatch();
     const int rc = map ? PlotMapPoint(FromHwnd(w), *point) : PlotOdePoint(FromHwnd(w), *point);
+    EndGraphBatch();
     gDrawingTarget = target;
     if (rc < 0) {
         ReportStepResult(rc, map);
@@ -66,5 +73,6 @@ void InstallGraphPlotting() {
     gRunHost.plotMapPoint = PlotMapPointProc;
     gDisplayReplayHooks.beginWait = BeginWait;
     gDisplayReplayHooks.endWait = EndWait;
+    gDisplayReplayHooks.ticks = ReplayTicks;
     if (!InstalledGraphSurface()) gGraphSurface = GdiGraphSurface();
 }

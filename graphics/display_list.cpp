@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graph_batch.h"
 #include "graph_pipeline.h"
 #include "plotter_output.h"
 #include "settings.h"
@@ -45,7 +46,20 @@ struct Replay {
     GraphWindowState *g;
     RecordWalk walk;
     bool noPointYet;
+    unsigned lastPump;  // ticks at the last look at the messages
 };
+
+// Looking at the messages costs a round trip to the window system; a replay
+// of a long run would spend its time waiting for it.
+constexpr unsigned kReplayPumpMs = 30;
+
+bool PumpDue(Replay *replay) {
+    if (!gDisplayReplayHooks.ticks) return true;
+    const unsigned now = gDisplayReplayHooks.ticks();
+    if (now - replay->lastPump < kReplayPumpMs) return false;
+    replay->lastPump = now;
+    return true;
+}
 
 int ReplayRecord(const DisplayRecord &r, void *context) {
     Replay *replay = static_cast<Replay *>(context);
@@ -71,6 +85,7 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
         PlotterSetLineType(r.width < 0 ? -r.width : r.width);
         break;
     }
+    if (!PumpDue(replay)) return 0;
     const int escape = gDisplayReplayHooks.pumpCheckEscape ? gDisplayReplayHooks.pumpCheckEscape() : 0;
     // The window was destroyed while messages were dispatched: its record
     // and blocks are gone.
@@ -85,7 +100,7 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
 int ReplayDisplayList() {
     GraphWindowState *g = gCurrentGraph;
     if (!g) return 1;
-    Replay replay = {g, {}, true};
+    Replay replay = {g, {}, true, gDisplayReplayHooks.ticks ? gDisplayReplayHooks.ticks() : 0};
     BeginRecordWalk(&replay.walk, g);
     if (gDisplayReplayHooks.beginWait) gDisplayReplayHooks.beginWait();
     const uint32_t memoryDc = g->memoryDc;
@@ -95,8 +110,20 @@ int ReplayDisplayList() {
     if (gOwnDc) ReleasePens();
     if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
         surface->selectSolidPen(gDrawDc, 0, 0);
+    // Batched, the lines reach the context before each look at the
+    // messages (the pump draws what is pending) and at the end.
+    const bool batched = gDisplayReplayHooks.ticks != nullptr;
+    const DcHandle dc = gDrawDc;
+    if (batched) {
+        BeginGraphBatch();
+        AdoptGraphBatchDc(dc);
+    }
     WalkDisplayList(g, ReplayRecord, &replay);
     const bool alive = !replay.walk.gone;
+    if (batched) {
+        EndGraphBatch();
+        ReleaseGraphBatchDc(dc, alive);
+    }
     if (alive) {
         if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr)
             surface->selectStockPen(gDrawDc);

@@ -37,6 +37,10 @@ struct DisplayReplayHooks {
     void (*beginWait)();       // wait cursor on
     void (*endWait)();         // cursor back
     int (*pumpCheckEscape)();  // dispatches pending messages; 1 when Esc was pressed
+    // Milliseconds of a clock. Set: messages are dispatched every few tens of
+    // milliseconds and the lines drawn in batches (graph_batch.h); null:
+    // messages after every record, each line drawn as it comes.
+    unsigned (*ticks)();
 };
 extern DisplayReplayHooks gDisplayReplayHooks;
 

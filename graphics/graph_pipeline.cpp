@@ -9,12 +9,14 @@
 DcHandle gDrawDc;
 DcHandle gPrinterDc;
 GraphSurface gGraphSurface;
+const GraphSurface *gDeferringSurface;
 
 const GraphSurface *InstalledGraphSurface() {
     const GraphSurface &s = gGraphSurface;
     const bool whole = s.moveTo && s.lineTo && s.selectSolidPen && s.selectStockPen && s.screenAspect &&
                        s.findGraphWindow && s.resizeClient;
-    return whole ? &s : nullptr;
+    if (!whole) return nullptr;
+    return gDeferringSurface ? gDeferringSurface : &s;
 }
 
 namespace {

@@ -47,14 +47,22 @@ struct GraphSurface {
     // Moves w so that its client extents grow from old to new, keeping its
     // position; the window's size message then reaches SetClientExtent.
     void (*resizeClient)(WindowId w, int32_t newMaxX, int32_t newMaxY, int32_t oldMaxX, int32_t oldMaxY);
+    // Optional: lines through count points (x, y pairs) in one call, the
+    // same pixels as a line-to from each point to the next, without moving
+    // the current point. Null: batches draw their lines one by one.
+    void (*polyline)(DcHandle dc, const int32_t *xy, int count);
 };
 
 // The surface drawing goes to, installed whole. While it is not (host
 // builds, tests that need no surface) drawing goes nowhere, pixels are
 // square and no window is found.
 extern GraphSurface gGraphSurface;
-// gGraphSurface when it is installed, else null.
+// gGraphSurface when it is installed, else null; while a batch of lines
+// records (graph_batch.h), the batch's surface, which keeps what is drawn
+// into the contexts it takes part in.
 const GraphSurface *InstalledGraphSurface();
+// Set by the batch while it records.
+extern const GraphSurface *gDeferringSurface;
 
 // ---- Mapping of gCurrentGraph
 

@@ -7,6 +7,7 @@
 #include "bridges.h"
 #include "display_list.h"
 #include "eval_errors.h"
+#include "graph_batch.h"
 #include "heap.h"
 #include "memory.h"
 #include "problem_settings.h"
@@ -89,10 +90,16 @@ void SelectWindowCode(const GraphWindowState *g) {
     gConditionCode = g->conditionCode;
 }
 
-DcHandle WindowDc(WindowId w) { return gPlotHost.getDc && w ? gPlotHost.getDc(w) : 0; }
+// In a batch the window's context is taken once and held until the batch
+// is drawn: taking one costs a round trip to the window system.
+DcHandle WindowDc(WindowId w) {
+    if (!gPlotHost.getDc || !w) return 0;
+    if (GraphBatchRecording()) return GraphBatchWindowDc(w, gPlotHost.getDc, gPlotHost.releaseDc);
+    return gPlotHost.getDc(w);
+}
 
 void ReleaseWindowDc(WindowId w, DcHandle dc) {
-    if (dc && gPlotHost.releaseDc) gPlotHost.releaseDc(w, dc);
+    if (dc && gPlotHost.releaseDc && !IsGraphBatchWindowDc(dc)) gPlotHost.releaseDc(w, dc);
 }
 
 void DrawPendingDirectionField(WindowId window, GraphWindowState *g) {

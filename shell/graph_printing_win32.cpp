@@ -122,6 +122,15 @@ int PrintVectorRecord(const DisplayRecord &r, void *context) {
     return stop;
 }
 
+// The full redraw onto the printer: the lines one by one, as it always had
+// them, not in the batches of the screen.
+void RedrawOnPrinter() {
+    const DisplayReplayHooks hooks = gDisplayReplayHooks;
+    gDisplayReplayHooks.ticks = nullptr;
+    RedrawGraphWindow(nullptr);
+    gDisplayReplayHooks = hooks;
+}
+
 // The window's display list onto the printer, from the pen the window had
 // before printing; with the full redraw when elements are included.
 void PrintGraphVectors(HWND owner, bool replay, int32_t startColor, int32_t startWidth) {
@@ -143,7 +152,7 @@ void PrintGraphVectors(HWND owner, bool replay, int32_t startColor, int32_t star
         if (const GraphSurface *surface = gDrawDc ? InstalledGraphSurface() : nullptr) surface->selectStockPen(gDrawDc);
         g->penWidth = -1;
     }
-    if (gPrintSettings.includeElements && !gPrintAbort) RedrawGraphWindow(nullptr);
+    if (gPrintSettings.includeElements && !gPrintAbort) RedrawOnPrinter();
 }
 
 // The rows of a packed bitmap: behind its header and colour table.
@@ -179,7 +188,7 @@ void PrintDibBitmap(HWND owner, HDC dc, HGLOBAL dib, int factor) {
         BeginPrinterDrawing(dc, p.leftMargin, p.topMargin, width, height);
         // The captured picture has no overlays: axes, field or histogram
         // and the elements are all drawn over it at its scale.
-        RedrawGraphWindow(nullptr);
+        RedrawOnPrinter();
         EndPrinterDrawing(dc, saved);
         gDrawDc = savedDc;
     }

@@ -10,6 +10,7 @@
 #include "crash_recovery.h"
 #include "described_dialog_win32.h"
 #include "element_dialog_win32.h"
+#include "graph_batch.h"
 #include "graph_pictures.h"
 #include "graph_state.h"
 #include "graph_window_win32.h"
@@ -23,6 +24,7 @@
 #include "platform_win32.h"
 #include "problem_clipboard_win32.h"
 #include "problem_files.h"
+#include "run_engine.h"
 #include "run_host.h"
 #include "run_host_win32.h"
 #include "settings_files.h"
@@ -68,8 +70,11 @@ constexpr DWORD kBatchIntervalMs = 50;
 DWORD gNextBatchTick;
 
 void FlushRunOutput(int final) {
+    if (final) FlushGraphBatch();
     const DWORD start = GetTickCount();
     if (!final && static_cast<int>(gNextBatchTick - start) > 0) return;
+    // The status text is made now, from the newest values, when it is shown.
+    ShowPendingStatusText();
     if (gStatusPending) {
         gStatusPending = false;
         ShowStatusReadout();

@@ -2,6 +2,7 @@
 #include "platform_win32.h"
 
 #include "command_state.h"  // CommandOfChoice
+#include "graph_batch.h"
 #include "msgbox_win32.h"
 #include "platform.h"
 #include "run_host.h"
@@ -12,12 +13,16 @@ namespace {
 int MessageBoxOnScreen(const char *text, const char *caption, unsigned style, int helpId) {
     // A box in a run shows over everything the run gave the windows so far.
     if (gRunHost.flushRunOutput) gRunHost.flushRunOutput(1);
-    return ShowWin32MessageBox(text, caption, style, helpId);
+    SuspendGraphBatch();
+    const int answer = ShowWin32MessageBox(text, caption, style, helpId);
+    ResumeGraphBatch();
+    return answer;
 }
 
 // Keys pressed while a paste or a save of points drains the queue still
 // reach the frame's commands, as from the main loop.
 void PumpWaitingMessages() {
+    SuspendGraphBatch();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -29,6 +34,7 @@ void PumpWaitingMessages() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    ResumeGraphBatch();
 }
 
 void SetChoiceOnMenu(RunChoice choice, bool enabled) {

@@ -8,6 +8,7 @@
 #include "display_list.h"
 #include "fault_guard.h"
 #include "fpu_faults.h"
+#include "graph_batch.h"
 #include "plotting_win32.h"
 #include "run_engine.h"
 #include "run_host.h"
@@ -53,6 +54,8 @@ bool FocusInEditor() {
 }
 
 int PumpOne() {
+    // Whatever a message does may draw into or show a graph window.
+    FlushGraphBatch();
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return kPumpEmpty;
     if (msg.message == WM_QUIT) {

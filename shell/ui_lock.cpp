@@ -1,5 +1,6 @@
 #include "ui_lock.h"
 
+#include "graph_batch.h"
 #include "platform.h"
 #include "window_helpers.h"
 #include "settings.h"
@@ -98,6 +99,8 @@ void LockUiForRun() {
 }
 
 void UnlockUiAfterRun() {
+    // The last lines of the run reach the windows, also after a fault.
+    CloseGraphBatches();
     if (gUiLockHooks.endPause) gUiLockHooks.endPause();
     gRunState.stopRequested = 1;
     gRunning = 0;
@@ -177,7 +180,9 @@ bool TakenByAccelerators(MSG &msg) {
     return gFrameWindow && gFrameAccelerators && TranslateAcceleratorA(gFrameWindow, gFrameAccelerators, &msg);
 }
 
-int PumpMessagesCheckEscape() {
+namespace {
+
+int PumpCheckingEscape() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && gFrameWindow && msg.hwnd == gFrameWindow &&
@@ -189,6 +194,16 @@ int PumpMessagesCheckEscape() {
         DispatchOne();
     }
     return 0;
+}
+
+}  // namespace
+
+int PumpMessagesCheckEscape() {
+    // The lines of a drawing in progress are shown before anything else.
+    SuspendGraphBatch();
+    const int escape = PumpCheckingEscape();
+    ResumeGraphBatch();
+    return escape;
 }
 
 int CheckUserAbort() {

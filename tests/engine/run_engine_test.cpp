@@ -742,6 +742,31 @@ TEST_F(RunEngineTest, StatusLineEveryFrequencyPoints) {
     EXPECT_FALSE(Logged("status t = 0   x = 0"));
 }
 
+// A host that shows the output in batches gets the status text only when it
+// shows one: made then from the values of the last point it was due at.
+TEST_F(RunEngineTest, StatusTextIsMadeWhenABatchIsShown) {
+    gStatusFrequency = 2;
+    gRunHost.setStatusText = [](const char *text) { host->log.push_back(std::string("status ") + text); };
+    gRunHost.flushRunOutput = [](int final) {
+        if (!final) return;
+        Log("flush final");
+    };
+    SetNonEmptyStringCopy(gStatusFormat, "a=%g");
+    Start();
+    int shown = 0;
+    for (const std::string &l : fakeHost_.log) shown += l.rfind("status a=", 0) == 0;
+    EXPECT_EQ(shown, 1);  // at the end, before the host shows the rest
+    EXPECT_TRUE(Logged("status a=0"));
+
+    // The host asks for it when it shows a batch; a pause takes it first.
+    fakeHost_.log.clear();
+    gRunHost.flushRunOutput = [](int) { ShowPendingStatusText(); };
+    Start();
+    shown = 0;
+    for (const std::string &l : fakeHost_.log) shown += l.rfind("status a=", 0) == 0;
+    EXPECT_EQ(shown, 3);
+}
+
 // ---- The run's frame: priority, lock, files, faults.
 
 TEST_F(RunEngineTest, EveryRunEndsTheSameWay) {

@@ -81,7 +81,7 @@ const Field kPlotHostFields[] = {
 };
 const Field kReplayFields[] = {
     FIELD(DisplayReplayHooks, beginWait), FIELD(DisplayReplayHooks, endWait),
-    FIELD(DisplayReplayHooks, pumpCheckEscape),
+    FIELD(DisplayReplayHooks, pumpCheckEscape), FIELD(DisplayReplayHooks, ticks),
 };
 const Field kPictureFields[] = {
     FIELD(GraphPictureHooks, activeChildIsGraph), FIELD(GraphPictureHooks, saveActivePicture),
@@ -137,7 +137,7 @@ const Field kCrashFields[] = {
 const Field kGraphSurfaceFields[] = {
     FIELD(GraphSurface, moveTo), FIELD(GraphSurface, lineTo), FIELD(GraphSurface, selectSolidPen),
     FIELD(GraphSurface, selectStockPen), FIELD(GraphSurface, screenAspect), FIELD(GraphSurface, findGraphWindow),
-    FIELD(GraphSurface, resizeClient),
+    FIELD(GraphSurface, resizeClient), FIELD(GraphSurface, polyline),
 };
 const Field kTextWindowControlFields[] = {
     FIELD(TextWindowControl, lineCount), FIELD(TextWindowControl, textLength),

@@ -32,5 +32,6 @@ inline GraphSurface SurfaceRecord(SurfaceDouble *surface) {
         [](WindowId w, int32_t newMaxX, int32_t newMaxY, int32_t oldMaxX, int32_t oldMaxY) {
             gSurfaceDouble->ResizeClient(w, newMaxX, newMaxY, oldMaxX, oldMaxY);
         },
+        nullptr,  // lines one by one
     };
 }
