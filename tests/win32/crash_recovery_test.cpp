@@ -66,10 +66,15 @@ protected:
         return code;
     }
 
-    std::string WaitForLog() {
-        for (int i = 0; i < 200 && GetFileAttributesA(log_.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
-        Sleep(100);
-        return ReadFile(log_);
+    // The stand-in's line once it is whole: the file exists before the
+    // line is written, and the stand-in may still be starting.
+    std::string WaitForLog(DWORD timeoutMs = 60000) {
+        std::string log;
+        for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < timeoutMs; Sleep(50)) {
+            log = ReadFile(log_);
+            if (!log.empty() && log.back() == '\n') break;
+        }
+        return log;
     }
 
     std::string folder_, log_, report_;
@@ -91,7 +96,7 @@ TEST_F(CrashRecoveryTest, FaultSavesTheProblemAndRestartsWithItsQuotedPath) {
 
     // The restarted program gets "/g" and the path as one argument.
     std::string log = WaitForLog();
-    ASSERT_FALSE(log.empty());
+    ASSERT_NE(log.find('\n'), std::string::npos) << log;
     std::wstring line(log.begin(), log.begin() + log.find('\n'));
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(line.c_str(), &argc);
