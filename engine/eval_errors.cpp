@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fpu_faults.h"
+#include "x87_unit.h"
 #include "messages.h"
 #include "platform.h"
 #include "run_host.h"

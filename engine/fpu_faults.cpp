@@ -38,28 +38,11 @@ void ShowFloatingPointMessage() {
 
 }  // namespace
 
-unsigned ReadFpuControlWord() {
-    unsigned short w;
-    __asm__ volatile("fnstcw %0" : "=m"(w) : : "memory");
-    return w;
-}
-
-unsigned ReadFpuStatusWord() {
-    unsigned short w;
-    __asm__ volatile("fnstsw %0" : "=m"(w) : : "memory");
-    return w;
-}
-
 void ApplyFpuOptions() {
     unsigned word = ReadFpuControlWord();
     word = (word & ~kControlFieldMask) | ((static_cast<unsigned>(gControl87) | kPrecision64) & kControlFieldMask);
     if (gMask87) word |= kExceptionMasks;
     LoadFpuControlWord(word);
-}
-
-void ResetFpuUnit() {
-    const unsigned short word = static_cast<unsigned short>(ReadFpuControlWord());
-    __asm__ volatile("fninit\n\tfldcw %0" : : "m"(word) : "memory");
 }
 
 void CheckFpuStatus() {

@@ -4,6 +4,8 @@
 // options hold raw control-word bits, not a runtime library's encoding.
 #pragma once
 
+#include "x87_unit.h"
+
 // The options "Control 87" (gControl87: exception-mask bits of the x87
 // control word, bit 0 invalid, 2 zero-divide, 3 overflow, ..., set = masked;
 // default 0x32 traps invalid, zero-divide and overflow) and "Mask 87"
@@ -12,20 +14,11 @@
 constexpr int kDefaultControl87 = 0x32;
 constexpr int kDefaultMask87 = 0;
 
-unsigned ReadFpuControlWord();
-unsigned ReadFpuStatusWord();
-
 // Clears pending exception flags, then loads the control word from the
 // options: "Control 87" with the precision bits 0x300 under the mask 0x33F,
 // and all six exceptions masked when "Mask 87" is set. Clearing first keeps
 // a flag left by earlier masked work from trapping at once.
 void ApplyFpuOptions();
-
-// Leaves the x87 unit clean after a computation was abandoned half way: an
-// empty register stack (a jump out of an expression leaves its operands
-// there, and eight of them make the next push fault) and no pending
-// exception; the control word stays as it was.
-void ResetFpuUnit();
 
 // Reads and clears the status word; invalid, zero-divide, overflow or
 // underflow (first in that order) aborts the evaluation with its message.
