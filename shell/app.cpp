@@ -25,6 +25,7 @@ HMENU gFrameMenu, gDrawMenu, gEditorPopupMenu;
 HCURSOR gHelpCursor;
 HBITMAP gCaretBitmap;
 int gTestHooks;
+int gWaitingInMainLoop;
 
 int gHelpMode;
 int gMailOffered;

@@ -165,3 +165,6 @@ int WriteProblemTo(const char *path);
 
 // ---- Hooks for the program's own tests (test_hooks.h), on when set.
 extern int gTestHooks;
+// Set while the message loop waits for the next message (a sent message is
+// answered there), clear while one is handled, nested loops included.
+extern int gWaitingInMainLoop;

@@ -551,6 +551,7 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
     case kTestHookChildCount: return ChildCount();
     case kTestHookDiskFull: gSimulateDiskFull = static_cast<int>(lParam); return 1;
     case kTestHookReleaseExit: ReleaseHeldExit(); return 1;
+    case kTestHookIdle: return gWaitingInMainLoop && !HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT));
     case kTestHookMenuText: {
         char text[256] = "";
         if (!GetMenuStringA(gFrameMenu, static_cast<UINT>(lParam), text, sizeof text, MF_BYCOMMAND)) return 0;

@@ -133,21 +133,29 @@ bool FocusInEditor() {
     return focus && (focus == gEditorTextControls[0] || focus == gEditorTextControls[1]);
 }
 
+void DispatchFromMainLoop(MSG &msg) {
+    if (OfferToModeless(&msg)) return;
+    if (!FocusInEditor()) {
+        if (gMdiClient && TranslateMDISysAccel(gMdiClient, &msg)) return;
+        if (gFrameWindow && gFrameAccelerators && TranslateAcceleratorA(gFrameWindow, gFrameAccelerators, &msg))
+            return;
+    }
+    // The full-screen tool window takes its keys only after the
+    // accelerators: F12 there leaves full screen as anywhere else.
+    if (gBackToolWindow && IsDialogMessageA(gBackToolWindow, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
 int MessageLoop() {
     MSG msg;
+    gWaitingInMainLoop = 1;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (OfferToModeless(&msg)) continue;
-        if (!FocusInEditor()) {
-            if (gMdiClient && TranslateMDISysAccel(gMdiClient, &msg)) continue;
-            if (gFrameWindow && gFrameAccelerators && TranslateAcceleratorA(gFrameWindow, gFrameAccelerators, &msg))
-                continue;
-        }
-        // The full-screen tool window takes its keys only after the
-        // accelerators: F12 there leaves full screen as anywhere else.
-        if (gBackToolWindow && IsDialogMessageA(gBackToolWindow, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        gWaitingInMainLoop = 0;
+        DispatchFromMainLoop(msg);
+        gWaitingInMainLoop = 1;
     }
+    gWaitingInMainLoop = 0;
     return static_cast<int>(msg.wParam);
 }
 

@@ -37,6 +37,9 @@ enum TestHook {
     // Lets the program end after its "/x" run, which VR_TEST_HOLD_EXIT=1 at
     // start-up holds until this hook: the test reads the windows first.
     kTestHookReleaseExit = 13,
+    // Answers 1 when the program waits in its message loop with no posted or
+    // input message queued: everything posted before has been handled.
+    kTestHookIdle = 14,
     // Drops the file named by the global atom lParam (the asker deletes it)
     // on the frame, as the shell would.
     kTestHookDropFile = 21,

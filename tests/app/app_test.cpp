@@ -215,6 +215,14 @@ public:
     // its end alone may see the quiet before it begins.
     bool WaitRunOver(DWORD timeoutMs = 240000) { return WaitRunning(true, timeoutMs) && WaitRunning(false, timeoutMs); }
 
+    // Everything posted to the program so far has been handled and it waits
+    // in its message loop: a command sent now cannot overtake one posted.
+    bool WaitIdle(DWORD timeoutMs = 120000) {
+        for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < timeoutMs && Alive(); Sleep(50))
+            if (Hook(kTestHookIdle) == 1) return true;
+        return false;
+    }
+
     // A visible dialog box of this process; its texts once they are filled.
     Box WaitBox(DWORD timeoutMs = 120000, HWND skip = nullptr) {
         Box b;
@@ -2169,6 +2177,8 @@ void AnswerModeDialog(Program &p, int format, int colors, int resize) {
     Click(mode.window, resize);
     p.Press(mode, IDOK);
     EXPECT_TRUE(WaitGoneOrHidden(mode.window));
+    // The paste itself follows the dialog.
+    EXPECT_TRUE(p.WaitIdle());
 }
 
 // Points of a .double file: polylines as read, NaN breaks dropped.
@@ -2261,6 +2271,8 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
         Click(mode.window, IDC_MODE_WINDOW);
         p.Press(mode, IDOK);
         ASSERT_TRUE(WaitGoneOrHidden(mode.window));
+        // The paste itself follows the dialog.
+        ASSERT_TRUE(p.WaitIdle());
     }
     Command(frame, IDM_GET_SCREEN);
     const Dib pasted = ParseDib(ClipboardBytes(CF_DIB));
@@ -2272,10 +2284,8 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
     // then the picture again.
     PostMessageA(frame, WM_COMMAND, IDM_PUT_SCREEN, 0);
     AnswerModeDialog(p, IDC_MODE_DIB, IDC_MODE_XOR, IDC_MODE_NONE);
-    Sleep(500);
     PostMessageA(frame, WM_COMMAND, IDM_PUT_SCREEN, 0);
     AnswerModeDialog(p, IDC_MODE_DDB, IDC_MODE_XOR, IDC_MODE_NONE);
-    Sleep(500);
     Command(frame, IDM_GET_SCREEN);
     EXPECT_TRUE(ParseDib(ClipboardBytes(CF_DIB)).rows == original.rows) << "Xor twice did not restore";
 
@@ -2317,6 +2327,8 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
         Click(mode.window, IDC_MODE_WINDOW);
         p.Press(mode, IDOK);
         ASSERT_TRUE(WaitGoneOrHidden(mode.window));
+        // The paste itself follows the dialog.
+        ASSERT_TRUE(p.WaitIdle());
     }
     Command(frame, IDM_GET_SCREEN);
     EXPECT_TRUE(ParseDib(ClipboardBytes(CF_DIB)).rows == original.rows) << "the loaded picture differs";
