@@ -25,27 +25,7 @@ rounds=${1:-3}
 exe=${2:-build/win32/bin/Vantorel.exe}
 [ -f "$exe" ] || { echo "program_bench: no $exe (build the win32 tree first)" >&2; exit 1; }
 
-export WINEPREFIX=${WINEPREFIX:-$PWD/build/win32/wineprefix} WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=:$(head -n1 "$work/display")
-fi
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
-if [ ! -f "$WINEPREFIX/.vr-unmanaged" ]; then
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
-        touch "$WINEPREFIX/.vr-unmanaged"
-fi
-wineserver -p  # one server for every start
+. bench/wine_setup.sh
 
 # The program with everything beside it; it reads its settings there: no
 # tip, no instance check.
