@@ -101,6 +101,18 @@ LRESULT CALLBACK ToolbarHolderWndProc(HWND holder, UINT message, WPARAM wParam, 
         if (gToolbarHolders[i] == holder) index = i;
     if (message == WM_NOTIFY && HandleToolbarTooltip(reinterpret_cast<NMHDR *>(lParam))) return 0;
     if (message == WM_COMMAND) return SendMessageA(gFrameWindow, message, wParam, lParam);
+    // A column reaches down to the status bar, beyond its buttons: what the
+    // toolbar leaves shows the frame's own background, as the rows do, not
+    // the static control's.
+    if (message == WM_ERASEBKGND || message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = message == WM_PAINT ? BeginPaint(holder, &ps) : reinterpret_cast<HDC>(wParam);
+        RECT r;
+        GetClientRect(holder, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_APPWORKSPACE));
+        if (message == WM_PAINT) EndPaint(holder, &ps);
+        return message == WM_ERASEBKGND ? 1 : 0;
+    }
     return CallWindowProcA(index >= 0 ? gPreviousHolderProc[index] : DefWindowProcA, holder, message, wParam, lParam);
 }
 
