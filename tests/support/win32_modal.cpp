@@ -58,6 +58,11 @@ BOOL CALLBACK ReadChild(HWND w, LPARAM capture) {
     return TRUE;
 }
 
+BOOL CALLBACK CountChild(HWND, LPARAM count) {
+    ++*reinterpret_cast<int *>(count);
+    return TRUE;
+}
+
 HWND WaitForDialog(DWORD thread, DWORD timeoutMs, HWND previous) {
     DWORD start = GetTickCount();
     HWND dialog = nullptr;
@@ -104,15 +109,22 @@ static void AwaitSettled(HWND dialog) {
     SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, limit, &ignored);
     const DWORD start = GetTickCount();
     bool active = false, filled = false;
+    int children = -1, steadyLooks = 0;
     while (!(active && filled) && IsWindow(dialog) && GetTickCount() - start < limit) {
         GUITHREADINFO info = {};
         info.cbSize = sizeof info;
         // A dialog that never becomes active (no focus to take) is read
         // after two seconds all the same.
         active = (GetGUIThreadInfo(thread, &info) && info.hwndActive == dialog) || GetTickCount() - start > 2000;
-        // A dialog without controls yet is still being built (or torn down).
+        // A dialog without controls yet is still being built (or torn down);
+        // one whose controls still come (a box's text among them) is too:
+        // the count must hold over a few looks.
+        int count = 0;
+        EnumChildWindows(dialog, CountChild, reinterpret_cast<LPARAM>(&count));
+        steadyLooks = count == children ? steadyLooks + 1 : 0;
+        children = count;
         HWND text = GetDlgItem(dialog, 0xFFFF);
-        filled = (GetWindow(dialog, GW_CHILD) && (!text || !StoredText(text).empty())) ||
+        filled = (count > 0 && steadyLooks >= 3 && (!text || !StoredText(text).empty())) ||
                  GetTickCount() - start > 2000;
         if (!(active && filled)) Sleep(20);
     }
