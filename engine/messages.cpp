@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "run_state.h"
 #include "string_ids.h"
+#include "x87_unit.h"
 
 int gLastStringId;
 int gLastLineErrorAnswer;
@@ -52,7 +53,11 @@ const char *LoadTextResource(int id) {
 
 int ShowMessageBox(const char *text, const char *caption, unsigned style) {
     while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    // A box may come in the middle of a run whose options unmask exceptions.
+    FpuEnvironment fpu;
+    MaskFpuExceptions(&fpu);
     int result = PlatformMessageBox(text, caption, style | kMbHelp, gLastStringId);
+    RestoreFpuEnvironment(&fpu);
     if (result == kIdCancel) gRunState.stopRequested = 1;
     return result;
 }

@@ -16,3 +16,14 @@ void ResetFpuUnit() {
     const unsigned short word = static_cast<unsigned short>(ReadFpuControlWord());
     __asm__ volatile("fninit\n\tfldcw %0" : : "m"(word) : "memory");
 }
+
+void MaskFpuExceptions(FpuEnvironment *saved) {
+    __asm__ volatile("fnstenv %0" : "=m"(*saved) : : "memory");
+    // fnstenv masks every exception itself, but not every emulator does.
+    const unsigned short masked = static_cast<unsigned short>(ReadFpuControlWord() | 0x3F);
+    __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+}
+
+void RestoreFpuEnvironment(const FpuEnvironment *saved) {
+    __asm__ volatile("fldenv %0" : : "m"(*saved) : "memory");
+}

@@ -11,3 +11,14 @@ unsigned ReadFpuStatusWord();
 // there, and eight of them make the next push fault) and no pending
 // exception; the control word stays as it was.
 void ResetFpuUnit();
+
+// The unit's environment (control, status and tag words) kept across work
+// that must not trap, such as a message box: the window system beneath it is
+// not written for the exceptions a problem's options unmask.
+struct FpuEnvironment {
+    unsigned char bytes[28];
+};
+// Stores the environment and masks every exception until it is put back.
+void MaskFpuExceptions(FpuEnvironment *saved);
+// Puts back what MaskFpuExceptions stored, flags pending before it included.
+void RestoreFpuEnvironment(const FpuEnvironment *saved);

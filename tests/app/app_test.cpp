@@ -3250,15 +3250,20 @@ TEST_F(AppTest, TheBottomRowLiesBetweenTheColumnsWhichReachTheStatusBar) {
     ASSERT_TRUE(left && right && bottom && status && client);
     // The holders are the windows laid out.
     RECT l, r, b, s, c;
+    // The program moves the windows one at a time, so a look from here may
+    // fall between two moves: wait for the whole arrangement.
     auto read = [&] {
         GetWindowRect(GetParent(left), &l);
         GetWindowRect(GetParent(right), &r);
         GetWindowRect(GetParent(bottom), &b);
         GetWindowRect(status, &s);
         GetWindowRect(client, &c);
-        return IsWindowVisible(bottom) && b.bottom == s.top;
+        return IsWindowVisible(bottom) && b.bottom == s.top && b.left == l.right && b.right == r.left &&
+               l.bottom == s.top && r.bottom == s.top && l.top == r.top && c.left == l.right && c.right == r.left &&
+               c.top == l.top && c.bottom <= b.top;
     };
-    EXPECT_TRUE(WaitCondition(read)) << RectText(b) << " " << RectText(s);
+    EXPECT_TRUE(WaitCondition(read)) << "left " << RectText(l) << " right " << RectText(r) << " bottom " << RectText(b)
+                                     << " status " << RectText(s) << " client " << RectText(c);
     EXPECT_EQ(b.left, l.right);
     EXPECT_EQ(b.right, r.left);
     EXPECT_EQ(l.bottom, s.top);

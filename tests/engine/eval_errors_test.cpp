@@ -5,8 +5,11 @@
 
 #include "eval_errors.h"
 #include "fpu_faults.h"
+#include "messages.h"
+#include "platform.h"
 #include "platform_recorder.h"
 #include "solver_method.h"
+#include "x87_unit.h"
 
 namespace {
 
@@ -115,6 +118,29 @@ TEST_F(EvalErrorsTest, AnAbortLeavesTheFpuStackEmpty) {
     EXPECT_EQ(ReadFpuControlWord(), control);
     volatile double x = 1.5;
     EXPECT_EQ(x * 2, 3.0);  // the unit computes again
+}
+
+// A box may come while a problem's options unmask exceptions: the window
+// system beneath it runs masked, and the unit is given back as it was, a
+// flag raised before the box included.
+TEST_F(EvalErrorsTest, ABoxShowsWithEveryExceptionMaskedAndGivesTheUnitBack) {
+    const unsigned control = ReadFpuControlWord();
+    const unsigned short trapping = static_cast<unsigned short>((control & ~0x3Fu) | 0x32u);
+    volatile double three = 3;
+    __asm__ volatile("fldcw %0\n\tfnclex" : : "m"(trapping) : "memory");
+    volatile double third = 1 / three;  // flags an inexact result, masked in the options too
+    (void)third;
+    ShowMessageBox("Overflow", "Floating point exception", kMbOk);
+    const unsigned after = ReadFpuControlWord();
+    const unsigned status = ReadFpuStatusWord();
+    __asm__ volatile("fnclex" : : : "memory");
+    ResetFpuUnit();
+    const unsigned short original = static_cast<unsigned short>(control);
+    __asm__ volatile("fldcw %0" : : "m"(original) : "memory");
+    ASSERT_EQ(gRecorder.boxes.size(), 1u);
+    EXPECT_EQ(gRecorder.boxes[0].fpuControlWord & 0x3Fu, 0x3Fu);
+    EXPECT_EQ(after, trapping);
+    EXPECT_NE(status & 0x20u, 0u);
 }
 
 TEST_F(EvalErrorsTest, CancelInAnEvaluationErrorStopsTheRun) {

@@ -8,13 +8,14 @@
 #include "platform.h"
 #include "runnable_code.h"
 #include "string_table.h"
+#include "x87_unit.h"
 
 PlatformRecorder gRecorder;
 
 namespace {
 
 int RecordBox(const char *text, const char *caption, unsigned style, int helpId) {
-    gRecorder.boxes.push_back({text, caption, style, helpId});
+    gRecorder.boxes.push_back({text, caption, style, helpId, ReadFpuControlWord()});
     if (gRecorder.answers.empty()) return gRecorder.defaultAnswer;
     int answer = gRecorder.answers.front();
     gRecorder.answers.erase(gRecorder.answers.begin());

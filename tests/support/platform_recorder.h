@@ -12,6 +12,7 @@ struct RecordedBox {
     std::string caption;
     unsigned style;
     int helpId;
+    unsigned fpuControlWord;  // the x87 control word while the box showed
 };
 
 // What the compile-error dialog was shown.

@@ -47,15 +47,23 @@ BOOL CALLBACK ReadChild(HWND w, LPARAM capture) {
     const int id = GetDlgCtrlID(w);
     const bool plain = lstrcmpiA(cls, "Button") == 0 || lstrcmpiA(cls, "Static") == 0;
     const std::string text = plain ? StoredText(w) : WindowText(w);
-    if (id == 0xFFFF) c->text = text;
+    // A box may hold more than one static of this id (an empty twin beside
+    // the text): the first that shows text is the box's text.
+    if (id == 0xFFFF && c->text.empty()) c->text = text;
     else if (lstrcmpiA(cls, "Button") == 0) c->buttons.push_back(text);
-    c->controlTexts[id] = text;
+    if (id != 0xFFFF || !text.empty() || !c->controlTexts.count(id)) c->controlTexts[id] = text;
     if (lstrcmpiA(cls, "Edit") == 0) {
         DWORD start = 0, end = 0;
         SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         c->editSelections[id] = {static_cast<int>(start), static_cast<int>(end)};
     }
     return TRUE;
+}
+
+BOOL CALLBACK ReadBoxText(HWND w, LPARAM text) {
+    std::string &found = *reinterpret_cast<std::string *>(text);
+    if (GetDlgCtrlID(w) == 0xFFFF && found.empty()) found = StoredText(w);
+    return found.empty();
 }
 
 BOOL CALLBACK CountChild(HWND, LPARAM count) {
@@ -123,8 +131,9 @@ static void AwaitSettled(HWND dialog) {
         EnumChildWindows(dialog, CountChild, reinterpret_cast<LPARAM>(&count));
         steadyLooks = count == children ? steadyLooks + 1 : 0;
         children = count;
-        HWND text = GetDlgItem(dialog, 0xFFFF);
-        filled = (count > 0 && steadyLooks >= 3 && (!text || !StoredText(text).empty())) ||
+        std::string text;
+        EnumChildWindows(dialog, ReadBoxText, reinterpret_cast<LPARAM>(&text));
+        filled = (count > 0 && steadyLooks >= 3 && (!GetDlgItem(dialog, 0xFFFF) || !text.empty())) ||
                  GetTickCount() - start > 2000;
         if (!(active && filled)) Sleep(20);
     }
@@ -137,12 +146,11 @@ static ModalCapture Capture(HWND dialog) {
     c.window = dialog;
     c.caption = WindowText(dialog);
     EnumChildWindows(dialog, ReadChild, reinterpret_cast<LPARAM>(&c));
-    // A box's text control can come last in the walk as an empty twin of
-    // the same id, or be read between its states: the control the box
-    // answers for the id is read again (bounded) until it shows its text.
-    if (HWND text = c.text.empty() ? GetDlgItem(dialog, 0xFFFF) : nullptr) {
-        for (int i = 0; i < 100 && c.text.empty() && IsWindow(text); ++i) {
-            c.text = StoredText(text);
+    // A box's text control can be read between its states: every control of
+    // the text's id is read again (bounded) until one shows its text.
+    if (c.text.empty() && GetDlgItem(dialog, 0xFFFF)) {
+        for (int i = 0; i < 100 && c.text.empty() && IsWindow(dialog); ++i) {
+            EnumChildWindows(dialog, ReadBoxText, reinterpret_cast<LPARAM>(&c.text));
             if (c.text.empty()) Sleep(20);
         }
         if (!c.text.empty()) c.controlTexts[0xFFFF] = c.text;
