@@ -203,7 +203,11 @@ public:
                 continue;
             }
             const LRESULT started = Hook(kTestHookRunsStarted);
-            if (now == 1 || started > runsSeen_) {
+            // Running once the menus show it too: Stop is given last, after
+            // the commands a run refuses are greyed.
+            const LRESULT stop = now == 1 ? Hook(kTestHookMenuState, IDM_STOP) : -1;
+            const bool shown = stop != -1 && !(stop & MF_GRAYED);
+            if (shown || (now == 0 && started > runsSeen_)) {
                 runsSeen_ = started;
                 return true;
             }
