@@ -27,7 +27,10 @@
 // arguments 4 and 5 the problem (1 Lorenz, 2 Lorenz-96 N = 100, 3 N = 1000)
 // and the right-hand side (native, fused, copying, interpreter). The cost
 // of an evaluation is then the difference of the counts at two scales over
-// the difference of their evaluations, free of start-up and set-up.
+// the difference of their evaluations, free of start-up and set-up. So
+// for the integrators: argument 3 is 2 and argument 4 builtin or reference;
+// the count at two scales, less each other, over the difference of the
+// steps, is the cost of one step with its marks.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -161,6 +164,34 @@ int VR_PLUGIN_CALL OutputEveryMark(double t, const double *) {
 int VR_PLUGIN_CALL CountSteps(double, const double *y) {
     ++gSteps;
     gChecksum += y[0];
+    return 0;
+}
+
+// For comparing builds of the integrator bit for bit: every accepted state
+// and every value at the marks (and the marks' derivatives) folded into one
+// hash.
+unsigned long long gBits;
+void FoldBits(double v) {
+    unsigned long long u;
+    std::memcpy(&u, &v, sizeof u);
+    gBits = (gBits ^ u) * 0x100000001b3ULL;
+}
+
+int VR_PLUGIN_CALL HashEveryMark(double t, const double *y) {
+    ++gSteps;
+    for (int i = 0; i < gN; ++i) FoldBits(y[i]);
+    FoldBits(t);
+    double v[6];
+    while (gSteps > 1 && gNextMark < t) {
+        const int rc = gSolverMethod.interpolate(-gN, gNextMark, v, nullptr);
+        if (rc != 0) return rc - 3;
+        for (int i = 0; i < gN; ++i) FoldBits(v[i]);
+        // a delayed value and a derivative through the general path
+        if (gSolverMethod.interpolate(gN + gN - 1, gNextMark, v, nullptr) == 0) FoldBits(v[0]);
+        if (gSolverMethod.interpolate(0, gNextMark - 0.5, v, nullptr) == 0) FoldBits(v[0]);
+        ++gMarks;
+        gNextMark = static_cast<double>(gMarks) * kOutputStep;
+    }
     return 0;
 }
 
@@ -481,7 +512,17 @@ int main(int argc, char **argv) {
     // and which comparisons: 1, 2, 3 (all)
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     // and, for counting, one problem of comparison 1 with one right-hand side
-    const int onlyProblem = argc > 4 ? std::atoi(argv[4]) : 0;
+    // (comparison 2: builtin or reference alone)
+    const int onlyProblem = argc > 4 && only != 2 ? std::atoi(argv[4]) : 0;
+    const int onlySide = argc > 4 && only == 2 ? std::strcmp(argv[4], "builtin") == 0     ? 1
+                                                 : std::strcmp(argv[4], "reference") == 0 ? 2
+                                                 : std::strcmp(argv[4], "bits") == 0      ? 3
+                                                                                           : -1
+                                               : 0;
+    if (onlySide < 0) {
+        std::printf("integrator: builtin, reference or bits\n");
+        return 2;
+    }
     const char *const kPaths[] = {"native", "fused", "interpreter", "copying"};
     int onlyPath = -1;
     for (int v = 0; v < 4 && argc > 5; ++v)
@@ -490,7 +531,7 @@ int main(int argc, char **argv) {
         std::printf("problem: 1 Lorenz, 2 Lorenz-96 N = 100, 3 Lorenz-96 N = 1000\n");
         return 2;
     }
-    if (argc > 5 && onlyPath < 0) {
+    if (argc > 5 && only != 2 && onlyPath < 0) {
         std::printf("right-hand side: native, fused, copying or interpreter\n");
         return 2;
     }
@@ -556,21 +597,77 @@ int main(int argc, char **argv) {
         FreeProblemWorkspace();
     }
 
+    if (only == 2 && argc > 4 && std::strcmp(argv[4], "bits") == 0) {
+        // Lorenz both ways at two tolerances and Lorenz-96 N = 5, with a ring
+        const double y0[5] = {1, 1, 1, 1, 1.01};
+        gBits = 0xcbf29ce484222325ULL;
+        if (!CompileEquations(LorenzTexts())) return 1;
+        for (const double tolerance : {1e-9, 1e-5}) {
+            for (const double end : {gEnd, -0.5}) {
+                Dop853SetCallbacks(LorenzNative, HashEveryMark);
+                Dop853Configure(3, 1, kRetardedPoints);
+                if (!Dop853Init()) return 1;
+                Dop853BeginTrajectory(0);
+                gN = 3;
+                gSteps = gMarks = 0;
+                gNextMark = end < 0 ? -1e300 : 0;  // (backward: the states only)
+                std::vector<double> y(y0, y0 + 3);
+                double t = 0;
+                const int rc = Dop853Step(&t, y.data(), end, tolerance, std::fabs(end), 1e-3, 1);
+                FoldBits(t);
+                FoldBits(static_cast<double>(rc));
+                std::printf("Lorenz to %g, tolerance %g: %lld steps\n", end, tolerance, gSteps - 1);
+                Dop853End();
+            }
+        }
+        Dop853SetCallbacks(Lorenz96Native, HashEveryMark);
+        Dop853Configure(5, 1, 7);
+        if (!Dop853Init()) return 1;
+        Dop853BeginTrajectory(0);
+        gN = 5;
+        gSteps = gMarks = 0;
+        gNextMark = 0;
+        std::vector<double> y(y0, y0 + 5);
+        double t = 0;
+        Dop853Step(&t, y.data(), gEnd / 10, 1e-9, gEnd, 1e-3, 1);
+        Dop853End();
+        FreeProblemWorkspace();
+        std::printf("Lorenz-96 N = 5: %lld steps; bits %016llx\n", gSteps - 1, gBits);
+        return 0;
+    }
+
     // 2. The integrator against the reference, native Lorenz.
     if (!only || only == 2) {
         const double y0[3] = {1, 1, 1};
         double ours = 1e300, reference = 1e300;
         Timing a{}, b{};
+        double marks = 0;  // the built-in's values at the marks, summed
         for (int r = 0; r < rounds; ++r) {
             if (!CompileEquations(LorenzTexts())) return 1;  // a workspace for the history hooks
-            a = Integrate(LorenzNative, OutputEveryMark, 3, gEnd, y0, kRetardedPoints);
-            ours = std::fmin(ours, a.seconds);
             const double ca = gChecksum;
+            if (onlySide != 2) {
+                gChecksum = 0;
+                a = Integrate(LorenzNative, OutputEveryMark, 3, gEnd, y0, kRetardedPoints);
+                ours = std::fmin(ours, a.seconds);
+                marks = gChecksum;
+            }
             gChecksum = 0;
-            b = ReferenceDop853(LorenzPlain, 3, gEnd, y0);
-            reference = std::fmin(reference, b.seconds);
-            gChecksum += ca;
+            if (onlySide != 1) {
+                b = ReferenceDop853(LorenzPlain, 3, gEnd, y0);
+                reference = std::fmin(reference, b.seconds);
+            }
+            gChecksum += ca + marks;
             FreeProblemWorkspace();
+        }
+        if (onlySide) {
+            // (for counting: the built-in's end and marks in every bit, to
+            // compare builds of it)
+            if (onlySide == 1)
+                std::printf("built-in alone: %lld steps, %lld evaluations, end %a %a %a, marks %a\n", a.steps,
+                            a.evaluations, a.end[0], a.end[1], a.end[2], marks);
+            else
+                std::printf("reference alone: %lld steps, %lld evaluations\n", b.steps, b.evaluations);
+            return 0;
         }
         std::printf("Integrator, native Lorenz right-hand side, output every 0.01: built-in %lld steps, "
                     "reference %lld steps\n", a.steps, b.steps);

@@ -52,6 +52,19 @@ struct Integrator {
 
 Integrator s;
 
+// The x87 keeps intermediates in its extended format and rounds them to
+// double only where they reach memory. Values that have always stayed in
+// registers are held as long double there, so that no spill the compiler
+// chooses can round them and the bits stay what they were.
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2
+typedef long double Wide;
+// A value that went through memory once, as a spilled register did.
+#define VR_ROUND(x) __asm__("" : "+m"(x))
+#else
+typedef double Wide;
+#define VR_ROUND(x) static_cast<void>(0)
+#endif
+
 inline double *K(int stage) { return s.k[stage - 1]; }
 
 // Comparison in double precision even where the x87 keeps intermediates in
@@ -311,46 +324,65 @@ void StoreDenseOutput(double tOld, double tNew, const double *yOld) {
     // values) the record being rewritten must not be found: drop it first
     // and publish the new one only when it is complete.
     if (s.count >= depth) s.oldest = s.count - depth + 1;
-    const double h = tNew - tOld;
+    // The step as the x87 has it until the first evaluation, then rounded.
+    const Wide h = static_cast<Wide>(tNew) - tOld;
     double *k1 = K(1), *k2 = K(2), *k3 = K(3), *k4 = K(4), *k5 = K(5), *k6 = K(6),
            *k7 = K(7), *k8 = K(8), *k9 = K(9), *k10 = K(10), *a = s.arg;
     double *const record = Record(slot);
     for (int i = 0; i < n; ++i) {
         double *c = record + i * kHistories;
-        double c1 = k5[i] - yOld[i];
-        double c2 = h * k1[i] - c1;
+        const Wide c1 = static_cast<Wide>(k5[i]) - yOld[i];
+        const Wide c2 = h * k1[i] - c1;
         c[0] = yOld[i];
         c[1] = c1;
         c[2] = c2;
         c[3] = c1 - h * k4[i] - c2;
-        c[4] = d4_1 * k1[i] + d4_6 * k6[i] + d4_7 * k7[i] + d4_8 * k8[i] + d4_9 * k9[i] +
-                        d4_10 * k10[i] + d4_11 * k2[i] + d4_12 * k3[i] + d4_13 * k4[i];
-        c[5] = d5_1 * k1[i] + d5_6 * k6[i] + d5_7 * k7[i] + d5_8 * k8[i] + d5_9 * k9[i] +
-                        d5_10 * k10[i] + d5_11 * k2[i] + d5_12 * k3[i] + d5_13 * k4[i];
-        c[6] = d6_1 * k1[i] + d6_6 * k6[i] + d6_7 * k7[i] + d6_8 * k8[i] + d6_9 * k9[i] +
-                        d6_10 * k10[i] + d6_11 * k2[i] + d6_12 * k3[i] + d6_13 * k4[i];
-        c[7] = d7_1 * k1[i] + d7_6 * k6[i] + d7_7 * k7[i] + d7_8 * k8[i] + d7_9 * k9[i] +
-                        d7_10 * k10[i] + d7_11 * k2[i] + d7_12 * k3[i] + d7_13 * k4[i];
+        // The four sums side by side, each added up in its own order: every
+        // stage value is read once, not once per sum.
+        Wide x = k1[i];
+        Wide e4 = d4_1 * x, e5 = d5_1 * x, e6 = d6_1 * x, e7 = d7_1 * x;
+        x = k6[i];
+        e4 += d4_6 * x; e5 += d5_6 * x; e6 += d6_6 * x; e7 += d7_6 * x;
+        x = k7[i];
+        e4 += d4_7 * x; e5 += d5_7 * x; e6 += d6_7 * x; e7 += d7_7 * x;
+        x = k8[i];
+        e4 += d4_8 * x; e5 += d5_8 * x; e6 += d6_8 * x; e7 += d7_8 * x;
+        x = k9[i];
+        e4 += d4_9 * x; e5 += d5_9 * x; e6 += d6_9 * x; e7 += d7_9 * x;
+        x = k10[i];
+        e4 += d4_10 * x; e5 += d5_10 * x; e6 += d6_10 * x; e7 += d7_10 * x;
+        x = k2[i];
+        e4 += d4_11 * x; e5 += d5_11 * x; e6 += d6_11 * x; e7 += d7_11 * x;
+        x = k3[i];
+        e4 += d4_12 * x; e5 += d5_12 * x; e6 += d6_12 * x; e7 += d7_12 * x;
+        x = k4[i];
+        c[4] = e4 + d4_13 * x;
+        c[5] = e5 + d5_13 * x;
+        c[6] = e6 + d6_13 * x;
+        c[7] = e7 + d7_13 * x;
     }
     // Extra stages 14, 15, 16 into k10, k2, k3 (no longer needed by then).
     for (int i = 0; i < n; ++i)
         a[i] = yOld[i] + h * (a14_1 * k1[i] + a14_7 * k7[i] + a14_8 * k8[i] + a14_9 * k9[i] +
                               a14_10 * k10[i] + a14_11 * k2[i] + a14_12 * k3[i] + a14_13 * k4[i]);
     s.rhs(tOld + c14 * h, a, k10);
+    double hd = h;
+    VR_ROUND(hd);
     for (int i = 0; i < n; ++i)
-        a[i] = yOld[i] + h * (a15_1 * k1[i] + a15_6 * k6[i] + a15_7 * k7[i] + a15_8 * k8[i] +
+        a[i] = yOld[i] + hd * (a15_1 * k1[i] + a15_6 * k6[i] + a15_7 * k7[i] + a15_8 * k8[i] +
                               a15_11 * k2[i] + a15_12 * k3[i] + a15_13 * k4[i] + a15_14 * k10[i]);
-    s.rhs(tOld + c15 * h, a, k2);
+    s.rhs(tOld + c15 * hd, a, k2);
     for (int i = 0; i < n; ++i)
-        a[i] = yOld[i] + h * (a16_1 * k1[i] + a16_6 * k6[i] + a16_7 * k7[i] + a16_8 * k8[i] +
+        a[i] = yOld[i] + hd * (a16_1 * k1[i] + a16_6 * k6[i] + a16_7 * k7[i] + a16_8 * k8[i] +
                               a16_9 * k9[i] + a16_13 * k4[i] + a16_14 * k10[i] + a16_15 * k2[i]);
-    s.rhs(tOld + c16 * h, a, k3);
+    s.rhs(tOld + c16 * hd, a, k3);
     for (int i = 0; i < n; ++i) {
         double *c = record + i * kHistories;
-        c[4] = h * (c[4] + d4_14 * k10[i] + d4_15 * k2[i] + d4_16 * k3[i]);
-        c[5] = h * (c[5] + d5_14 * k10[i] + d5_15 * k2[i] + d5_16 * k3[i]);
-        c[6] = h * (c[6] + d6_14 * k10[i] + d6_15 * k2[i] + d6_16 * k3[i]);
-        c[7] = h * (c[7] + d7_14 * k10[i] + d7_15 * k2[i] + d7_16 * k3[i]);
+        const Wide x14 = k10[i], x15 = k2[i], x16 = k3[i];
+        c[4] = hd * (c[4] + d4_14 * x14 + d4_15 * x15 + d4_16 * x16);
+        c[5] = hd * (c[5] + d5_14 * x14 + d5_15 * x15 + d5_16 * x16);
+        c[6] = hd * (c[6] + d6_14 * x14 + d6_15 * x15 + d6_16 * x16);
+        c[7] = hd * (c[7] + d7_14 * x14 + d7_15 * x15 + d7_16 * x16);
     }
     s.startTime[slot] = tOld;
     s.newestEnd = tNew;
@@ -429,6 +461,22 @@ int Dop853Interpolate(int which, double t, double *out, InitialFunctionFallback 
     if (which == INT_MIN) return -2;
     const int first = which >= 0 ? which : 0;
     const int wanted = which >= 0 ? 1 : -which;
+    // Values in the newest step without a fallback, the output's request at
+    // every mark: no search, no check, the polynomial written out.
+    if (!fallback && first + wanted <= s.n && s.count > s.oldest) {
+        const int r = s.count - 1;
+        const int slot = SlotOf(r);
+        const double start = s.startTime[slot];
+        if (!Before(t, start)) {
+            s.hint = r;
+            const Wide step = static_cast<Wide>(s.newestEnd) - start;
+            const Wide sv = step != 0 ? (static_cast<Wide>(t) - start) / step : 0, s1 = 1 - sv;
+            const double *c = Record(slot) + first * kHistories;
+            for (int j = 0; j < wanted; ++j, c += kHistories)
+                out[j] = c[0] + sv * (c[1] + s1 * (c[2] + sv * (c[3] + s1 * (c[4] + sv * (c[5] + s1 * (c[6] + sv * c[7]))))));
+            return 0;
+        }
+    }
     // Values of the newest steps without a fallback, the output's request
     // at every mark: nothing to check.
     if (!fallback && first + wanted <= s.n) return AnswerFromRing(first, wanted, t, out);
