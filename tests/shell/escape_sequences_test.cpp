@@ -40,6 +40,18 @@ protected:
     static void SetText(HWND dialog, const char *text) {
         SendDlgItemMessageA(dialog, IDC_ESC_TEXT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     }
+    // The dialog has shown its first entry: its initialisation is over, and
+    // a scroll sent now cannot be undone by it.
+    // (The scroll bar has the table's range from then on.)
+    static bool Ready(HWND dialog) {
+        for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000; Sleep(20)) {
+            int low = -1, high = -1;
+            SendDlgItemMessageA(dialog, IDC_ESC_SCROLL, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low),
+                                reinterpret_cast<LPARAM>(&high));
+            if (low == 0 && high == kEscapeMacroCount - 1) return true;
+        }
+        return false;
+    }
     // The entry the dialog shows: label, text and scroll position.
     struct Shown {
         std::string label, text;
@@ -55,6 +67,7 @@ protected:
 TEST_F(EscapeSequencesTest, ScrollingWalksTheTableAndOkStoresIt) {
     std::vector<Shown> seen;
     DialogDriver driver("Escape Sequences", [&](HWND d) {
+        EXPECT_TRUE(Ready(d));
         seen.push_back(Show(d));              // \! at entry 0
         Scroll(d, SB_LINEUP);                 // nothing before entry 0
         seen.push_back(Show(d));
@@ -106,6 +119,7 @@ TEST_F(EscapeSequencesTest, ScrollingWalksTheTableAndOkStoresIt) {
 
 TEST_F(EscapeSequencesTest, CancelLeavesTableAndSettingsAsTheyWere) {
     DialogDriver driver("Escape Sequences", [&](HWND d) {
+        EXPECT_TRUE(Ready(d));
         SetText(d, "one");
         Scroll(d, SB_LINEDOWN);
         SetText(d, "two");
@@ -132,6 +146,7 @@ TEST_F(EscapeSequencesTest, TextsWithBlanksAndQuotesAtTheEndsReadBackWhole) {
 // A graphics text that calls \~ draws the macro's text in its place.
 TEST_F(EscapeSequencesTest, AStoredMacroIsUsedByAGraphicsText) {
     DialogDriver driver("Escape Sequences", [&](HWND d) {
+        EXPECT_TRUE(Ready(d));
         Scroll(d, SB_THUMBPOSITION, 23);
         SetText(d, "XY");
         PostMessageA(d, WM_COMMAND, IDOK, 0);
