@@ -192,7 +192,8 @@ void EnableMenuTree(HMENU menu, const CommandStateInputs &in, int depth) {
     }
 }
 
-bool UpdateInProgress;
+int UpdateDepth;    // updates of the command states under way
+bool UpdateAgain;   // one was asked for meanwhile
 
 // The menu's check marks from the same state as the buttons'.
 void ShowMenuChecks() {
@@ -326,9 +327,9 @@ void SetToolbarButtonState(int command, int checked, int enabled) {
     }
 }
 
-void UpdateCommandStates() {
-    if (gClosingAll || UpdateInProgress) return;
-    UpdateInProgress = true;
+namespace {
+
+void ApplyCommandStates() {
     const CommandStateInputs in = ReadProgramState();
     EnableMenuTree(gFrameMenu, in, 0);
     EnableMenuTree(gDrawMenu, in, 0);
@@ -337,7 +338,29 @@ void UpdateCommandStates() {
         SetToolbarButtonState(id, IsCommandChecked(id), CommandEnabled(id, in));
     }
     ShowMenuChecks();
-    UpdateInProgress = false;
+}
+
+}  // namespace
+
+// An update can be entered again from inside itself: its look at the
+// clipboard waits on another thread and takes the messages sent meanwhile,
+// and a run may begin or end there. The inner update is made at once with
+// what holds then, so that a run never goes with its commands enabled; the
+// outer one is made again afterwards, since what it read may be stale.
+void UpdateCommandStates() {
+    if (gClosingAll) return;
+    if (UpdateDepth >= 2) {
+        UpdateAgain = true;
+        return;
+    }
+    ++UpdateDepth;
+    for (int pass = 0; pass < 3; ++pass) {
+        UpdateAgain = false;
+        ApplyCommandStates();
+        if (!UpdateAgain || UpdateDepth > 1) break;
+    }
+    --UpdateDepth;
+    if (UpdateDepth > 0) UpdateAgain = true;
 }
 
 void UpdatePasteCommands() {

@@ -1224,10 +1224,14 @@ TEST_F(AppTest, AbandonKeepsTheOldNotesAndAcceptStoresTheNewOnes) {
     HWND control = FindWindowExA(editor, nullptr, "RICHEDIT", nullptr);
     EXPECT_EQ(Text(control), "Old notes of the project.\r\n");
     TypeInto(control, "New notes");
+    // A graph window's late resize at start marks the problem changed too:
+    // what counts is that Abandon marks nothing.
+    ASSERT_TRUE(p.WaitIdle());
+    const LRESULT changedBefore = p.Hook(kTestHookProblemChanged);
     PostMessageA(editor, WM_COMMAND, IDM_EDITOR_ABANDON, 0);
     ASSERT_TRUE(WaitGone(editor));
-    Sleep(500);
-    EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(p.Hook(kTestHookProblemChanged), changedBefore);
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
     editor = WaitEditor(p.Pid(), editor);
@@ -2740,12 +2744,10 @@ TEST_F(AppTest, SaveOfAnUnchangedExampleWritesTheTextItRead) {
         ASSERT_TRUE(WaitTitleHas(p, name));
         WriteFile(copy, "");
         PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
-        std::string saved;
-        for (int i = 0; i < 600 && saved.size() < example.size(); ++i) {
-            Sleep(100);
-            saved = ReadFile(copy);
-        }
-        EXPECT_EQ(saved, example);
+        // Read once the save is over: a file held open here while the
+        // program puts its new text in place makes the save fail.
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(ReadFile(copy), example);
         EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
         PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
         if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
