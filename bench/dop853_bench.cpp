@@ -28,7 +28,8 @@
 // and the right-hand side (native, fused, copying, interpreter). The cost
 // of an evaluation is then the difference of the counts at two scales over
 // the difference of their evaluations, free of start-up and set-up. So
-// for the integrators: argument 3 is 2 and argument 4 builtin or reference;
+// for the integrators: argument 3 is 2 and argument 4 builtin, reference or
+// reference3 (the reference built for n = 3 alone);
 // the count at two scales, less each other, over the difference of the
 // steps, is the cost of one step with its marks.
 #include <chrono>
@@ -89,6 +90,13 @@ void VR_PLUGIN_CALL Lorenz96Native(double, double *y, double *dydt) {
         const int ip = i + 1 == n ? 0 : i + 1, im = i == 0 ? n - 1 : i - 1, imm = i < 2 ? i + n - 2 : i - 2;
         dydt[i] = (y[ip] - y[imm]) * y[im] - y[i] + 8;
     }
+}
+
+// The same ring for any n, down to one variable (for the bits only).
+void VR_PLUGIN_CALL RingNative(double, double *y, double *dydt) {
+    const int n = gN;
+    for (int i = 0; i < n; ++i)
+        dydt[i] = (y[(i + 1) % n] - y[(i + 2 * n - 2) % n]) * y[(i + n - 1) % n] - y[i] + 8;
 }
 
 // The fused form as runs used it before it read the state in place: the
@@ -236,7 +244,8 @@ __attribute__((noinline)) void LorenzPlain(double, const double *y, double *f) {
     f[2] = y[0] * y[1] - 8.0 / 3 * y[2];
 }
 
-__attribute__((noinline)) Timing ReferenceDop853(PlainRhs f, int n, double end, const double *y0) {
+// The steps of both forms below, written once.
+inline __attribute__((always_inline)) Timing ReferenceSteps(PlainRhs f, int n, double end, const double *y0) {
     using namespace dop853::coef;
     std::vector<double> store(static_cast<size_t>(n) * 22);
     double *y = store.data(), *k1 = y + n, *k2 = k1 + n, *k3 = k2 + n, *k4 = k3 + n, *k5 = k4 + n,
@@ -370,6 +379,18 @@ __attribute__((noinline)) Timing ReferenceDop853(PlainRhs f, int n, double end, 
         }
     }
     return {Seconds(start), gRhsCalls, gSteps, {}};
+}
+
+// The reference as a library is built: n and the right-hand side come at
+// run time. Without noipa gcc clones it for the one call below, with n = 3
+// and Lorenz seen, every loop unrolled: a program no library user runs.
+__attribute__((noipa)) Timing ReferenceDop853(PlainRhs f, int n, double end, const double *y0) {
+    return ReferenceSteps(f, n, end, y0);
+}
+
+// That clone, kept on purpose beside it: the reference built for n = 3 alone.
+__attribute__((noipa)) Timing ReferenceDop853ForThree(PlainRhs f, double end, const double *y0) {
+    return ReferenceSteps(f, 3, end, y0);
 }
 
 // ---- The whole run with text output -----------------------------------
@@ -512,15 +533,16 @@ int main(int argc, char **argv) {
     // and which comparisons: 1, 2, 3 (all)
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     // and, for counting, one problem of comparison 1 with one right-hand side
-    // (comparison 2: builtin or reference alone)
+    // (comparison 2: builtin, reference or reference3 alone)
     const int onlyProblem = argc > 4 && only != 2 ? std::atoi(argv[4]) : 0;
-    const int onlySide = argc > 4 && only == 2 ? std::strcmp(argv[4], "builtin") == 0     ? 1
-                                                 : std::strcmp(argv[4], "reference") == 0 ? 2
-                                                 : std::strcmp(argv[4], "bits") == 0      ? 3
-                                                                                           : -1
+    const int onlySide = argc > 4 && only == 2 ? std::strcmp(argv[4], "builtin") == 0      ? 1
+                                                 : std::strcmp(argv[4], "reference") == 0  ? 2
+                                                 : std::strcmp(argv[4], "bits") == 0       ? 3
+                                                 : std::strcmp(argv[4], "reference3") == 0 ? 4
+                                                                                            : -1
                                                : 0;
     if (onlySide < 0) {
-        std::printf("integrator: builtin, reference or bits\n");
+        std::printf("integrator: builtin, reference, reference3 or bits\n");
         return 2;
     }
     const char *const kPaths[] = {"native", "fused", "interpreter", "copying"};
@@ -620,41 +642,51 @@ int main(int argc, char **argv) {
                 Dop853End();
             }
         }
-        Dop853SetCallbacks(Lorenz96Native, HashEveryMark);
-        Dop853Configure(5, 1, 7);
-        if (!Dop853Init()) return 1;
-        Dop853BeginTrajectory(0);
-        gN = 5;
-        gSteps = gMarks = 0;
-        gNextMark = 0;
-        std::vector<double> y(y0, y0 + 5);
-        double t = 0;
-        Dop853Step(&t, y.data(), gEnd / 10, 1e-9, gEnd, 1e-3, 1);
-        Dop853End();
+        // and rings of every size the integrator builds its loops for
+        for (const int n : {5, 1, 2, 4}) {
+            Dop853SetCallbacks(n == 5 ? Lorenz96Native : RingNative, HashEveryMark);
+            Dop853Configure(n, 1, 7);
+            if (!Dop853Init()) return 1;
+            Dop853BeginTrajectory(0);
+            gN = n;
+            gSteps = gMarks = 0;
+            gNextMark = 0;
+            // (the smaller rings from a state off their symmetric one)
+            const double off[4] = {1, 2.5, -0.5, 3.25};
+            std::vector<double> y(n == 5 ? y0 : off, (n == 5 ? y0 : off) + n);
+            double t = 0;
+            Dop853Step(&t, y.data(), gEnd / 10, 1e-9, gEnd, 1e-3, 1);
+            Dop853End();
+            std::printf("Lorenz-96 N = %d: %lld steps; bits so far %016llx\n", n, gSteps - 1, gBits);
+        }
         FreeProblemWorkspace();
-        std::printf("Lorenz-96 N = 5: %lld steps; bits %016llx\n", gSteps - 1, gBits);
+        std::printf("bits %016llx\n", gBits);
         return 0;
     }
 
     // 2. The integrator against the reference, native Lorenz.
     if (!only || only == 2) {
         const double y0[3] = {1, 1, 1};
-        double ours = 1e300, reference = 1e300;
-        Timing a{}, b{};
+        double ours = 1e300, reference = 1e300, forThree = 1e300;
+        Timing a{}, b{}, c{};
         double marks = 0;  // the built-in's values at the marks, summed
         for (int r = 0; r < rounds; ++r) {
             if (!CompileEquations(LorenzTexts())) return 1;  // a workspace for the history hooks
             const double ca = gChecksum;
-            if (onlySide != 2) {
+            if (!onlySide || onlySide == 1) {
                 gChecksum = 0;
                 a = Integrate(LorenzNative, OutputEveryMark, 3, gEnd, y0, kRetardedPoints);
                 ours = std::fmin(ours, a.seconds);
                 marks = gChecksum;
             }
             gChecksum = 0;
-            if (onlySide != 1) {
+            if (!onlySide || onlySide == 2) {
                 b = ReferenceDop853(LorenzPlain, 3, gEnd, y0);
                 reference = std::fmin(reference, b.seconds);
+            }
+            if (!onlySide || onlySide == 4) {
+                c = ReferenceDop853ForThree(LorenzPlain, gEnd, y0);
+                forThree = std::fmin(forThree, c.seconds);
             }
             gChecksum += ca + marks;
             FreeProblemWorkspace();
@@ -665,14 +697,18 @@ int main(int argc, char **argv) {
             if (onlySide == 1)
                 std::printf("built-in alone: %lld steps, %lld evaluations, end %a %a %a, marks %a\n", a.steps,
                             a.evaluations, a.end[0], a.end[1], a.end[2], marks);
-            else
+            else if (onlySide == 2)
                 std::printf("reference alone: %lld steps, %lld evaluations\n", b.steps, b.evaluations);
+            else
+                std::printf("reference for n = 3 alone: %lld steps, %lld evaluations\n", c.steps, c.evaluations);
             return 0;
         }
         std::printf("Integrator, native Lorenz right-hand side, output every 0.01: built-in %lld steps, "
                     "reference %lld steps\n", a.steps, b.steps);
         Report("reference DOP853 with dense output", reference, reference, "reference");
+        Report("the reference built for n = 3 alone", forThree, reference, "reference");
         Report("built-in integrator", ours, reference, "reference");
+        Report("built-in integrator", ours, forThree, "reference for n = 3");
     }
 
     // 3. The whole run with text output.

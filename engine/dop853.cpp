@@ -67,6 +67,13 @@ typedef double Wide;
 
 inline double *K(int stage) { return s.k[stage - 1]; }
 
+// The step's loops over the variables are built for n = N as well as for any
+// n (N = 0): most problems have a few variables, and with their count known
+// the loops unroll and the coefficients stay in registers across them. The
+// arithmetic is the same, operation for operation.
+template <int N>
+inline int Count() { return N ? N : s.n; }
+
 // Comparison in double precision even where the x87 keeps intermediates in
 // extended precision: without it t + 0.1 H could differ from t for ever.
 inline bool SameDouble(double a, double b) {
@@ -77,9 +84,10 @@ inline bool SameDouble(double a, double b) {
 
 // Twelve stages from k1 = f(t, y); leaves the new state in k5, the order-8
 // weighted sum in k4, stages 11 and 12 in k2 and k3.
+template <int N>
 void ComputeStages(double t, const double *y, double h) {
     using namespace dop853::coef;
-    const int n = s.n;
+    const int n = Count<N>();
     double *k1 = K(1), *k2 = K(2), *k3 = K(3), *k4 = K(4), *k5 = K(5), *k6 = K(6),
            *k7 = K(7), *k8 = K(8), *k9 = K(9), *k10 = K(10), *a = s.arg;
     for (int i = 0; i < n; ++i) a[i] = y[i] + h * a2_1 * k1[i];
@@ -124,22 +132,24 @@ void ComputeStages(double t, const double *y, double h) {
 
 // Scaled error of the step just computed (both estimators combined); NaN
 // when a stage was not finite.
+template <int N>
 double ErrorNorm(const double *y, double h, double tol) {
     using namespace dop853::coef;
     double *k1 = K(1), *k2 = K(2), *k3 = K(3), *k4 = K(4), *k5 = K(5), *k6 = K(6),
            *k7 = K(7), *k8 = K(8), *k9 = K(9), *k10 = K(10);
-    double e5 = 0, e3 = 0;
-    for (int i = 0; i < s.n; ++i) {
+    // The sums stay in the x87's registers however the loop is built.
+    Wide e5 = 0, e3 = 0;
+    for (int i = 0; i < Count<N>(); ++i) {
         // Not std::fmax, a library call here: a NaN gives a NaN norm either way.
         const double ay = std::fabs(y[i]), a5 = std::fabs(k5[i]);
-        double sk = tol * (1 + (ay > a5 ? ay : a5));
-        double d3 = k4[i] - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k3[i];
-        double d5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] +
-                    er10 * k10[i] + er11 * k2[i] + er12 * k3[i];
+        const Wide sk = tol * (1 + (ay > a5 ? ay : a5));
+        const Wide d3 = k4[i] - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k3[i];
+        const Wide d5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] +
+                          er10 * k10[i] + er11 * k2[i] + er12 * k3[i];
         e3 += (d3 / sk) * (d3 / sk);
         e5 += (d5 / sk) * (d5 / sk);
     }
-    double deno = e5 + 0.01 * e3;
+    Wide deno = e5 + 0.01 * e3;
     if (deno <= 0) deno = 1;  // both zero: err is 0 anyway
     return std::fabs(h) * e5 * std::sqrt(1.0 / (s.n * deno));
 }
@@ -313,9 +323,12 @@ void Dop853End() {
     s.hint = 0;
 }
 
-void StoreDenseOutput(double tOld, double tNew, const double *yOld) {
+namespace {
+
+template <int N>
+void StoreRecord(double tOld, double tNew, const double *yOld) {
     using namespace dop853::coef;
-    const int n = s.n, depth = s.depth;
+    const int n = Count<N>(), depth = s.depth;
     if (depth <= 0) return;
     if (s.count == 0) s.backward = tNew < tOld;
     // count stays below 2 depth: no division.
@@ -394,8 +407,8 @@ void StoreDenseOutput(double tOld, double tNew, const double *yOld) {
     s.oldest = s.count > depth ? s.count - depth : 0;
 }
 
-int Dop853Step(double *tp, double *y, double tEnd, double tolerance, double hMax, double h,
-               int keepHistory) {
+template <int N>
+int Steps(double *tp, double *y, double tEnd, double tolerance, double hMax, double h, int keepHistory) {
     double t = *tp;
     const double v = tEnd > t ? 1 : -1;
     s.extrapolate = hMax < 0;
@@ -422,8 +435,8 @@ int Dop853Step(double *tp, double *y, double tEnd, double tolerance, double hMax
             H = tEnd - t;
             last = true;
         }
-        ComputeStages(t, y, H);
-        const double err = ErrorNorm(y, H, tol);
+        ComputeStages<N>(t, y, H);
+        const double err = ErrorNorm<N>(y, H, tol);
         const double fac = std::pow(err, 0.125) / 0.9;
         if (err <= 1) {
             // fac is a number here (err <= 1).
@@ -432,8 +445,8 @@ int Dop853Step(double *tp, double *y, double tEnd, double tolerance, double hMax
             // of it that would need one more tiny step.
             const double tNew = last ? tEnd : t + H;
             s.rhs(tNew, k5, k4);
-            if (store) StoreDenseOutput(t, tNew, y);
-            for (int i = 0; i < s.n; ++i) {
+            if (store) StoreRecord<N>(t, tNew, y);
+            for (int i = 0; i < Count<N>(); ++i) {
                 k1[i] = k4[i];
                 y[i] = k5[i];
             }
@@ -455,6 +468,29 @@ int Dop853Step(double *tp, double *y, double tEnd, double tolerance, double hMax
     }
     *tp = (tEnd - t) * v <= kEndReached ? tEnd : t;
     return rc;
+}
+
+}  // namespace
+
+void StoreDenseOutput(double tOld, double tNew, const double *yOld) {
+    switch (s.n) {
+        case 1: return StoreRecord<1>(tOld, tNew, yOld);
+        case 2: return StoreRecord<2>(tOld, tNew, yOld);
+        case 3: return StoreRecord<3>(tOld, tNew, yOld);
+        case 4: return StoreRecord<4>(tOld, tNew, yOld);
+        default: return StoreRecord<0>(tOld, tNew, yOld);
+    }
+}
+
+int Dop853Step(double *tp, double *y, double tEnd, double tolerance, double hMax, double h,
+               int keepHistory) {
+    switch (s.n) {
+        case 1: return Steps<1>(tp, y, tEnd, tolerance, hMax, h, keepHistory);
+        case 2: return Steps<2>(tp, y, tEnd, tolerance, hMax, h, keepHistory);
+        case 3: return Steps<3>(tp, y, tEnd, tolerance, hMax, h, keepHistory);
+        case 4: return Steps<4>(tp, y, tEnd, tolerance, hMax, h, keepHistory);
+        default: return Steps<0>(tp, y, tEnd, tolerance, hMax, h, keepHistory);
+    }
 }
 
 int Dop853Interpolate(int which, double t, double *out, InitialFunctionFallback fallback) {
