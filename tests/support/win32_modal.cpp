@@ -1,5 +1,6 @@
 #include "win32_modal.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -64,6 +65,18 @@ BOOL CALLBACK ReadBoxText(HWND w, LPARAM text) {
     std::string &found = *reinterpret_cast<std::string *>(text);
     if (GetDlgCtrlID(w) == 0xFFFF && found.empty()) found = StoredText(w);
     return found.empty();
+}
+
+// Every child as the log shows it: id, class, style and text.
+BOOL CALLBACK DescribeChild(HWND w, LPARAM out) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    char line[160];
+    std::snprintf(line, sizeof line, " [%d %s %08lx%s \"%.60s\"]", GetDlgCtrlID(w), cls,
+                  static_cast<unsigned long>(GetWindowLongA(w, GWL_STYLE)), IsWindowVisible(w) ? "" : " hidden",
+                  StoredText(w).c_str());
+    *reinterpret_cast<std::string *>(out) += line;
+    return TRUE;
 }
 
 BOOL CALLBACK CountChild(HWND, LPARAM count) {
@@ -155,6 +168,14 @@ static ModalCapture Capture(HWND dialog) {
         }
         if (!c.text.empty()) c.controlTexts[0xFFFF] = c.text;
     }
+    // A box without its text is the rare race the tests still meet: what the
+    // watcher saw goes to the log, for the test that fails on it.
+    if (c.text.empty() && GetDlgItem(dialog, 0xFFFF)) {
+        std::string children;
+        EnumChildWindows(dialog, DescribeChild, reinterpret_cast<LPARAM>(&children));
+        std::fprintf(stderr, "modal watcher: \"%s\" (%s) shows no text:%s\n", c.caption.c_str(),
+                     IsWindow(dialog) ? "still there" : "gone", children.c_str());
+    }
     return c;
 }
 
@@ -176,7 +197,10 @@ DWORD WINAPI ModalAnswerer::Watch(LPVOID param) {
         dialog = nullptr;
         Sleep(20);
     }
-    if (!dialog) return 0;
+    if (!dialog) {
+        std::fprintf(stderr, "modal watcher: no dialog within %lu ms\n", static_cast<unsigned long>(self->timeout_));
+        return 0;
+    }
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, self->button_)));
     return 0;
@@ -207,7 +231,11 @@ DWORD WINAPI ModalScript::Watch(LPVOID param) {
         // As above: a dialog that went away while it was read is passed over.
         while (dialog && (capture = Capture(dialog), !IsWindow(dialog)))
             dialog = WaitForDialog(self->target_, self->timeout_, dialog);
-        if (!dialog) return 0;
+        if (!dialog) {
+            std::fprintf(stderr, "modal watcher: no dialog for step %u within %lu ms\n",
+                         static_cast<unsigned>(self->captures_.size() + 1), static_cast<unsigned long>(self->timeout_));
+            return 0;
+        }
         self->captures_.push_back(capture);
         for (const auto &typed : step.typeInto)
             SendMessageA(GetDlgItem(dialog, typed.first), WM_SETTEXT, 0,
