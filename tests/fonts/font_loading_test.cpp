@@ -76,7 +76,7 @@ TEST_F(FontLoadingTest, FontsComeFromTheEntriesInFileOrder) {
     ListFont("Sans", ":font_test_single.ft");
     ListFont("Roman", folder + "font_test_sample.ft");
 
-    ModalAnswerer none(IDOK, 300);
+    ModalAnswerer none(IDOK);
     EXPECT_NE(LoadStrokeFont(0), 0);
     EXPECT_NE(LoadStrokeFont(1), 0);
     // Two entries: font 3 has none, loads nothing and shows nothing.
@@ -140,7 +140,7 @@ TEST_F(FontLoadingTest, TheDefaultListNamesTheShippedFontOnlyWhereTheFileHasNone
     for (int n = 0; n < kDefaultFontCount; ++n)
         EXPECT_EQ(RawValue("Font files", kDefaultFonts[n].key), n == 2 ? ":Tables.ft" : ":Plain.ft") << n;
     {
-        ModalAnswerer none(IDOK, 300);
+        ModalAnswerer none(IDOK);
         for (int n = 0; n <= kDefaultFontCount; ++n) EXPECT_NE(LoadStrokeFont(n), 0) << n;
         EXPECT_FALSE(none.Result().found) << none.Result().text;
     }

@@ -97,7 +97,7 @@ TEST_F(SettingsFixture, OverlongValuesAreRefusedWithAMessageAndTheDefaultUsed) {
 
     WriteSettingString("Options", "Help file", (":" + fits).c_str(), kSettingsShared);
     {
-        ModalAnswerer none(IDOK, 300);
+        ModalAnswerer none(IDOK);
         EXPECT_EQ(ReadSettingString("Options", "Help file", "dflt", buffer, sizeof buffer, kSettingsShared),
                   kSettingsPathSize - 1);
         EXPECT_FALSE(none.Result().found);

@@ -33,7 +33,7 @@ int Fault(void *) {
 }
 
 int OnFault() {
-    ModalAnswerer none(IDOK, 1000);
+    ModalAnswerer none(IDOK);
     int second = HandleFatalError();  // once per process: no second box
     std::fprintf(gReport, "second|%d|%d\n", second, none.Result().found ? 1 : 0);
     return 3;
@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
     std::fflush(gReport);
 
     {
-        ModalAnswerer answer(IDOK, 5000);
+        ModalAnswerer answer(IDOK);
         int result = RunCrashGuarded(Fault, nullptr, HandleFatalError);
         const ModalCapture &box = answer.Result();
         if (box.found) {

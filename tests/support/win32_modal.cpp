@@ -84,13 +84,17 @@ BOOL CALLBACK CountChild(HWND, LPARAM count) {
     return TRUE;
 }
 
-HWND WaitForDialog(DWORD thread, DWORD timeoutMs, HWND previous) {
+// The next dialog other than previous, until the caller is done (one more
+// look then) or the time is up.
+HWND WaitForDialog(DWORD thread, DWORD timeoutMs, HWND previous, volatile LONG *done) {
     DWORD start = GetTickCount();
     HWND dialog = nullptr;
     while (GetTickCount() - start < timeoutMs) {
+        const bool last = *done != 0;
         dialog = nullptr;
         EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&dialog));
         if (dialog && dialog != previous) return dialog;
+        if (last) break;
         Sleep(20);
     }
     return nullptr;
@@ -106,6 +110,7 @@ ModalAnswerer::ModalAnswerer(int buttonId, DWORD timeoutMs)
 ModalAnswerer::~ModalAnswerer() { Result(); }
 
 const ModalCapture &ModalAnswerer::Result() {
+    InterlockedExchange(&done_, 1);
     if (thread_) {
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
@@ -170,35 +175,31 @@ static ModalCapture Capture(HWND dialog) {
     }
     // A box without its text is the rare race the tests still meet: what the
     // watcher saw goes to the log, for the test that fails on it.
-    if (c.text.empty() && GetDlgItem(dialog, 0xFFFF)) {
+    const int kBoxIconId = 0x440;  // every system message box has its icon control
+    if (c.text.empty() && (GetDlgItem(dialog, 0xFFFF) || GetDlgItem(dialog, kBoxIconId))) {
         std::string children;
         EnumChildWindows(dialog, DescribeChild, reinterpret_cast<LPARAM>(&children));
-        std::fprintf(stderr, "modal watcher: \"%s\" (%s) shows no text:%s\n", c.caption.c_str(),
-                     IsWindow(dialog) ? "still there" : "gone", children.c_str());
+        std::fprintf(stderr, "modal watcher: \"%s\" (%s, %s) shows no text:%s\n", c.caption.c_str(),
+                     IsWindow(dialog) ? "still there" : "gone", IsWindowVisible(dialog) ? "visible" : "hidden",
+                     children.c_str());
     }
     return c;
 }
 
 DWORD WINAPI ModalAnswerer::Watch(LPVOID param) {
     ModalAnswerer *self = static_cast<ModalAnswerer *>(param);
-    DWORD start = GetTickCount();
     HWND dialog = nullptr, gone = nullptr;
-    while (GetTickCount() - start < self->timeout_) {
-        dialog = nullptr;
-        EnumThreadWindows(self->target_, FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (dialog && dialog != gone) {
-            self->capture_ = Capture(dialog);
-            // A dialog that went away while it was read was on its way out
-            // (a box being closed): what it showed is not the box awaited.
-            if (IsWindow(dialog)) break;
-            gone = dialog;
-            self->capture_ = ModalCapture();
-        }
-        dialog = nullptr;
-        Sleep(20);
+    while ((dialog = WaitForDialog(self->target_, self->timeout_, gone, &self->done_))) {
+        self->capture_ = Capture(dialog);
+        // A dialog that went away while it was read was on its way out (a
+        // box being closed): what it showed is not the box awaited.
+        if (IsWindow(dialog)) break;
+        gone = dialog;
+        self->capture_ = ModalCapture();
     }
     if (!dialog) {
-        std::fprintf(stderr, "modal watcher: no dialog within %lu ms\n", static_cast<unsigned long>(self->timeout_));
+        if (!self->done_)
+            std::fprintf(stderr, "modal watcher: no dialog within %lu ms\n", static_cast<unsigned long>(self->timeout_));
         return 0;
     }
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED),
@@ -214,6 +215,7 @@ ModalScript::ModalScript(std::vector<ModalStep> steps, DWORD timeoutMs)
 ModalScript::~ModalScript() { Results(); }
 
 const std::vector<ModalCapture> &ModalScript::Results() {
+    InterlockedExchange(&done_, 1);
     if (thread_) {
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
@@ -226,12 +228,13 @@ DWORD WINAPI ModalScript::Watch(LPVOID param) {
     ModalScript *self = static_cast<ModalScript *>(param);
     HWND previous = nullptr;
     for (const ModalStep &step : self->steps_) {
-        HWND dialog = WaitForDialog(self->target_, self->timeout_, previous);
+        HWND dialog = WaitForDialog(self->target_, self->timeout_, previous, &self->done_);
         ModalCapture capture;
         // As above: a dialog that went away while it was read is passed over.
         while (dialog && (capture = Capture(dialog), !IsWindow(dialog)))
-            dialog = WaitForDialog(self->target_, self->timeout_, dialog);
+            dialog = WaitForDialog(self->target_, self->timeout_, dialog, &self->done_);
         if (!dialog) {
+            if (self->done_) return 0;
             std::fprintf(stderr, "modal watcher: no dialog for step %u within %lu ms\n",
                          static_cast<unsigned>(self->captures_.size() + 1), static_cast<unsigned long>(self->timeout_));
             return 0;

@@ -19,13 +19,19 @@ struct ModalCapture {
     std::map<int, std::pair<int, int>> editSelections;  // selection of every edit control
 };
 
+// A watcher looks until its caller asks for the result: the caller's thread
+// then shows no box any more (a box it showed was modal), so nothing more can
+// come, however fast or slow the action before it ran. The time limit is only
+// for an action that never shows its box and never returns.
+constexpr DWORD kModalWatchLimitMs = 120000;
+
 class ModalAnswerer {
 public:
     // Starts watching the calling thread; presses buttonId on the first
-    // dialog that appears within timeoutMs.
-    explicit ModalAnswerer(int buttonId, DWORD timeoutMs = 30000);
+    // dialog that appears before Result() or within timeoutMs.
+    explicit ModalAnswerer(int buttonId, DWORD timeoutMs = kModalWatchLimitMs);
     ~ModalAnswerer();
-    // Waits for the watcher and returns what it saw.
+    // Ends the watch and returns what it saw.
     const ModalCapture &Result();
 
 private:
@@ -33,6 +39,7 @@ private:
     DWORD target_;
     int button_;
     DWORD timeout_;
+    volatile LONG done_ = 0;  // the caller asked for the result
     HANDLE thread_;
     ModalCapture capture_;
 };
@@ -51,9 +58,9 @@ struct ModalStep {
 // other, each only after the previous one has closed.
 class ModalScript {
 public:
-    explicit ModalScript(std::vector<ModalStep> steps, DWORD timeoutMs = 30000);
+    explicit ModalScript(std::vector<ModalStep> steps, DWORD timeoutMs = kModalWatchLimitMs);
     ~ModalScript();
-    // Waits for the watcher; one capture per dialog answered.
+    // Ends the watch; one capture per dialog answered.
     const std::vector<ModalCapture> &Results();
 
 private:
@@ -61,6 +68,7 @@ private:
     DWORD target_;
     std::vector<ModalStep> steps_;
     DWORD timeout_;
+    volatile LONG done_ = 0;
     HANDLE thread_;
     std::vector<ModalCapture> captures_;
 };

@@ -60,7 +60,7 @@ protected:
     void Command(int id) { SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     // Evaluates and expects a run-time error box: returns its text.
     std::string EvaluateExpectingBox() {
-        ModalAnswerer answer(IDOK, 20000);
+        ModalAnswerer answer(IDOK);
         Command(IDC_CALC_EVALUATE);
         const ModalCapture &box = answer.Result();
         return box.found ? box.text : "(no box)";
@@ -77,7 +77,7 @@ TEST_F(CalculatorDialogTest, TypingEvaluatingAndTheOutputs) {
     EXPECT_FALSE(IsWindowEnabled(Item(IDC_CALC_EVALUATE)));
 
     {
-        ModalAnswerer none(IDCANCEL, 1500);
+        ModalAnswerer none(IDCANCEL);
         Type("2+");
         EXPECT_FALSE(none.Result().found);  // silent while typing
     }
@@ -104,7 +104,7 @@ TEST_F(CalculatorDialogTest, TypingEvaluatingAndTheOutputs) {
     Type("%[1]");
     EXPECT_EQ(Text(Item(IDC_CALC_CURRENT)), "2");
     {
-        ModalAnswerer none(IDCANCEL, 1500);
+        ModalAnswerer none(IDCANCEL);
         Type("%[3]");
         EXPECT_FALSE(none.Result().found);
     }

@@ -184,7 +184,7 @@ TEST(Win32MessageBox, QuietModeWritesIntoTheCalculatorOutput) {
     ASSERT_TRUE(output);
     gQuietMessages = 1;
     gQuietMessageWindow = calculator;
-    ModalAnswerer none(IDCANCEL, 500);
+    ModalAnswerer none(IDCANCEL);
     int result = ShowMessageBox("\n\n  Division by zero\nat x = 1", "caption", MB_OKCANCEL);
     gQuietMessages = 0;
     gQuietMessageWindow = nullptr;

@@ -210,7 +210,7 @@ TEST_F(InstanceCheckTest, DialogSwitchesOrStartsANewCopy) {
         EXPECT_EQ(CheckPreviousInstance(asked_.c_str()), 1);
     }
     std::string nobody = folder_ + "\\Nobody has this.vr";
-    ModalAnswerer none(IDCANCEL, 500);
+    ModalAnswerer none(IDCANCEL);
     EXPECT_EQ(CheckPreviousInstance(nobody.c_str()), 0);  // no instance qualifies: no dialog
     gCheckPrevious = 0;  // "Check previous" off
     EXPECT_EQ(CheckPreviousInstance(asked_.c_str()), 0);

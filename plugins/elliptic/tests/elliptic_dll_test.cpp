@@ -229,7 +229,7 @@ TEST_F(EllipticDll, InvalidArgumentsShowTheBox)
 {
     const MathFunctionEntry *e = Find("EllipticE");
     ASSERT_NE(e, nullptr);
-    ModalAnswerer answer(IDOK, 30000);  // generous: a loaded machine makes Wine slow
+    ModalAnswerer answer(IDOK);
     int shift = -1;
     double v = CallReturningDouble(reinterpret_cast<const void *>(e->function), {0.5, -0.5}, &shift);
     const ModalCapture &box = answer.Result();

@@ -905,7 +905,7 @@ TEST_F(Glyphsmith, YesToSaveChangesKeepsTheWindowWhenTheSaveDoesNotHappen) {
     font->FontChanged = true;
     // Yes, then the Save As dialog cancelled: the window and its changes stay.
     gAnswers = {""};
-    ModalAnswerer yes(IDYES, 10000);
+    ModalAnswerer yes(IDYES);
     Command(CM_FILE_CLOSE);
     const ModalCapture &box = yes.Result();
     EXPECT_EQ(box.caption, "Font has changed");
@@ -919,7 +919,7 @@ TEST_F(Glyphsmith, YesToSaveChangesKeepsTheWindowWhenTheSaveDoesNotHappen) {
     const std::string path = Folder("unreplaceable") + "taken.ft";
     CreateDirectoryA(path.c_str(), nullptr);
     font->FontFileName = path;
-    ModalScript answers({ModalStep(IDYES), ModalStep(IDOK)}, 10000);
+    ModalScript answers({ModalStep(IDYES), ModalStep(IDOK)});
     Command(CM_FILE_CLOSE);
     ASSERT_EQ(answers.Results().size(), 2u);
     EXPECT_EQ(answers.Results()[1].caption, "Error writing file");
@@ -929,7 +929,7 @@ TEST_F(Glyphsmith, YesToSaveChangesKeepsTheWindowWhenTheSaveDoesNotHappen) {
     EXPECT_EQ(GetFileAttributesA((path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // No closes without saving.
-    ModalAnswerer no(IDNO, 10000);
+    ModalAnswerer no(IDNO);
     Command(CM_FILE_CLOSE);
     no.Result();
     EXPECT_EQ(main->ChildCount(), 0);
@@ -941,7 +941,7 @@ TEST_F(Glyphsmith, AFileThatIsNotAFontIsReportedAndTheWindowStaysEmpty) {
     crlf.insert(crlf.end(), {'\r', '\n', 0});
     WriteBytes(path, crlf);
     gAnswers = {path};
-    ModalAnswerer ok(IDOK, 10000);
+    ModalAnswerer ok(IDOK);
     Command(CM_FILE_OPEN);
     EXPECT_EQ(ok.Result().text, "Not a font file");
     EXPECT_EQ(ok.Result().caption, "Error reading file");

@@ -79,7 +79,7 @@ ModalCapture RunLine(std::vector<std::string> args) {
     args.insert(args.begin(), "Monoscribe.exe");
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(&a[0]);
-    ModalAnswerer answer(IDOK, 3000);
+    ModalAnswerer answer(IDOK);
     RunCommandLine(static_cast<int>(argv.size()), argv.data());
     return answer.Result();
 }
