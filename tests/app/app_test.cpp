@@ -3130,11 +3130,18 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     ASSERT_NE(p.WaitFrame(), nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
     HWND frame = p.Frame();
-    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
-    HWND graph = ChildOfClass(frame, "VR_Graph");
-    HWND textWindow = ChildOfClass(frame, "VR_Text");
-    HWND row = ToolbarOf(frame, 0), column = ToolbarOf(frame, 3);
-    ASSERT_TRUE(client && graph && textWindow && row && column);
+    HWND client = nullptr, graph = nullptr, textWindow = nullptr, row = nullptr, column = nullptr;
+    // The problem's windows come one after the other: all of them, however
+    // the program's start-up and the test's looks fall.
+    const bool all = WaitCondition([&] {
+        client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+        graph = ChildOfClass(frame, "VR_Graph");
+        textWindow = ChildOfClass(frame, "VR_Text");
+        row = ToolbarOf(frame, 0), column = ToolbarOf(frame, 3);
+        return client && graph && textWindow && row && column;
+    });
+    ASSERT_TRUE(all) << "client " << client << ", graph " << graph << ", text " << textWindow << ", row " << row
+                     << ", column " << column << ", " << Children(frame).size() << " children";
     const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     RECT before;
     GetWindowRect(frame, &before);
@@ -3250,10 +3257,15 @@ TEST_F(AppTest, TheBottomRowLiesBetweenTheColumnsWhichReachTheStatusBar) {
     Program p("");
     ASSERT_NE(p.WaitFrame(), nullptr);
     HWND frame = p.Frame();
-    HWND left = ToolbarOf(frame, 2), right = ToolbarOf(frame, 3), bottom = ToolbarOf(frame, 4);
-    HWND status = FindWindowExA(frame, nullptr, "msctls_statusbar32", nullptr);
-    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
-    ASSERT_TRUE(left && right && bottom && status && client);
+    HWND left = nullptr, right = nullptr, bottom = nullptr, status = nullptr, client = nullptr;
+    const bool all = WaitCondition([&] {
+        left = ToolbarOf(frame, 2), right = ToolbarOf(frame, 3), bottom = ToolbarOf(frame, 4);
+        status = FindWindowExA(frame, nullptr, "msctls_statusbar32", nullptr);
+        client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+        return left && right && bottom && status && client;
+    });
+    ASSERT_TRUE(all) << "left " << left << ", right " << right << ", bottom " << bottom << ", status " << status
+                     << ", client " << client;
     // The holders are the windows laid out.
     RECT l, r, b, s, c;
     // The program moves the windows one at a time, so a look from here may
