@@ -135,6 +135,14 @@ HWND ChildOfClass(HWND frame, const char *cls) {
     return nullptr;
 }
 
+// Looks until done holds or the time is up: a generous limit, since a wait
+// that holds returns at once and a slow machine must not fail a test.
+bool WaitCondition(const std::function<bool()> &done, DWORD timeoutMs = 60000) {
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < timeoutMs; Sleep(100))
+        if (done()) return true;
+    return done();
+}
+
 class Program {
 public:
     // The program in folder (with its trailing backslash), started there.
@@ -266,7 +274,7 @@ void NewWindowCommand(Program &p, int command) {
     Box format = p.WaitBox(60000);
     ASSERT_NE(format.window, nullptr) << command;
     p.Press(format, IDCANCEL);
-    for (int i = 0; i < 600 && IsWindow(format.window) && IsWindowVisible(format.window); ++i) Sleep(100);
+    WaitCondition([&] { return !IsWindow(format.window) || !IsWindowVisible(format.window); });
 }
 
 // A one-dimensional problem x' = -x, x(0) = 1 from 0 to last, listed by a
@@ -629,7 +637,7 @@ TEST_F(AppTest, RunStaysOpenAndRefusesNewWindowsWhileRunningAndClosingAsksToSave
     ASSERT_TRUE(p.WaitRunning(false));
     EXPECT_TRUE(p.Alive());
     NewWindowCommand(p, IDM_NEW_TEXT);
-    for (int i = 0; i < 100 && p.Hook(kTestHookChildCount) != 3; ++i) Sleep(100);
+    WaitCondition([&] { return p.Hook(kTestHookChildCount) == 3; });
     EXPECT_EQ(p.Hook(kTestHookChildCount), 3);
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
 
@@ -879,7 +887,7 @@ TEST_F(AppTest, AFaultDuringARunRestartsOnTheSavedProblemUnnamedAndChanged) {
     const DWORD pid = ProcessOf(search.found);
     HANDLE restarted = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
     ASSERT_NE(restarted, nullptr);
-    for (int i = 0; i < 600 && Children(search.found).size() < 2; ++i) Sleep(200);
+    WaitCondition([&] { return Children(search.found).size() >= 2; }, 120000);
     HWND graph = ChildOfClass(search.found, "VR_Graph");
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(Text(graph), "Decay graph");
@@ -1026,7 +1034,7 @@ TEST_F(AppTest, FindNextMovesOnAndStopsAtTheLastHitAndReplaceAllReplacesEveryHit
     HWND control = p.WaitTextControl();
     ASSERT_NE(control, nullptr);
     HWND text = GetParent(control);
-    for (int i = 0; i < 600 && (p.Hook(kTestHookRunning) || CountOf(Text(control), "5 ") < 3); ++i) Sleep(100);
+    WaitCondition([&] { return !p.Hook(kTestHookRunning) && CountOf(Text(control), "5 ") >= 3; });
     // t = 0.25, 0.5 and 0.75 are each followed by a space.
     const std::string before = Text(control);
     ASSERT_EQ(CountOf(before, "5 "), 3u) << before;
@@ -1054,7 +1062,7 @@ TEST_F(AppTest, FindNextMovesOnAndStopsAtTheLastHitAndReplaceAllReplacesEveryHit
     Sleep(500);
     EXPECT_EQ(FindOf(p.Pid(), "#32770", find.window), nullptr);
     SendMessageA(find.window, WM_COMMAND, IDCANCEL, 0);
-    for (int i = 0; i < 50 && IsWindow(find.window); ++i) Sleep(100);
+    WaitCondition([&] { return !IsWindow(find.window); });
 
     SendMessageA(control, EM_SETSEL, 0, 0);
     PostMessageA(text, WM_COMMAND, IDM_EDIT_REPLACE, 0);
@@ -1143,7 +1151,7 @@ TEST_F(AppTest, AllSettingsOpensOnceAndItsAcceptedTextIsWhatTheNextRunUses) {
     Sleep(500);
     ASSERT_TRUE(IsIconic(editor));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_ALL_SETTINGS, 0);
-    for (int i = 0; i < 100 && IsIconic(editor); ++i) Sleep(100);
+    WaitCondition([&] { return !IsIconic(editor); });
     EXPECT_FALSE(IsIconic(editor));
     EXPECT_EQ(EditorsOf(p.Pid()), 1);
     EXPECT_EQ(Text(control), text);  // not built anew
@@ -1153,13 +1161,13 @@ TEST_F(AppTest, AllSettingsOpensOnceAndItsAcceptedTextIsWhatTheNextRunUses) {
     TypeInto(control, changed);
     PostMessageA(editor, WM_COMMAND, IDM_EXIT, 0);  // Accept changes
     ASSERT_TRUE(WaitGone(editor));
-    for (int i = 0; i < 100 && p.Hook(kTestHookProblemChanged) != 1; ++i) Sleep(100);
+    WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 1; });
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
     EXPECT_EQ(p.Hook(kTestHookChildCount), 2);  // the same windows, by their handles
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
     std::string data;
-    for (int i = 0; i < 1200 && data.size() < 8u * 19; ++i, Sleep(100)) data = ReadFile(Path("rate.double"));
+    WaitCondition([&] { data = ReadFile(Path("rate.double")); return data.size() >= 8u * 19; }, 120000);
     ASSERT_TRUE(p.WaitRunOver());
     data = ReadFile(Path("rate.double"));
     ASSERT_EQ(data.size(), 8u * (1 + 2 * 9));
@@ -1241,7 +1249,7 @@ TEST_F(AppTest, AbandonKeepsTheOldNotesAndAcceptStoresTheNewOnes) {
     TypeInto(control, "Accepted notes");
     PostMessageA(editor, WM_CLOSE, 0, 0);  // the close box accepts
     ASSERT_TRUE(WaitGone(editor));
-    for (int i = 0; i < 50 && p.Hook(kTestHookProblemChanged) != 1; ++i) Sleep(100);
+    WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 1; });
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
@@ -1474,10 +1482,13 @@ TEST_F(AppTest, SaveInAllSettingsWritesExactlyTheEditorsText) {
     const std::string text = DecayProblem(3, "");
     TypeInto(control, text);
     PostMessageA(editor, WM_COMMAND, IDM_SAVE, 0);
-    std::string written;
-    for (int i = 0; i < 100 && written != text; ++i, Sleep(100)) written = ReadFile(problem);
-    EXPECT_EQ(written, text);
-    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr);  // no question
+    // Read once the save is over: a file the test holds open while the
+    // program puts the new text in place makes that fail ("Write fault").
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(ReadFile(problem), text);
+    // No question, nor any other box.
+    const Box box = FindOf(p.Pid(), "#32770") ? p.WaitBox() : Box();
+    EXPECT_EQ(box.window, nullptr) << box.caption << ": " << box.text;
     EXPECT_TRUE(IsWindow(editor));
 }
 
@@ -1524,7 +1535,7 @@ TEST_F(AppTest, ThePrintCommandPrintsTheActiveGraphWindowAndWritesItsEps) {
     HWND control = p.WaitTextControl();
     ASSERT_NE(control, nullptr);
     // The run has ended when its nine lines are listed and it says so.
-    for (int i = 0; i < 1200 && (p.Hook(kTestHookRunning) || CountOf(Text(control), "\n") < 8); ++i) Sleep(100);
+    WaitCondition([&] { return !p.Hook(kTestHookRunning) && CountOf(Text(control), "\n") >= 8; }, 120000);
     ASSERT_EQ(p.Hook(kTestHookRunning), 0);
     SendMessageA(FindWindowExA(p.Frame(), nullptr, "MDICLIENT", nullptr), WM_MDIACTIVATE,
                  reinterpret_cast<WPARAM>(graph), 0);
@@ -1648,22 +1659,22 @@ TEST_F(AppTest, TheCalculatorWorksThroughTheProgramsLoopAndMailNeedsTheSystemsMa
     HWND input = GetDlgItem(calculator.window, IDC_CALC_INPUT);
     HWND current = GetDlgItem(calculator.window, IDC_CALC_CURRENT);
     for (const char *c = "6*7"; *c; ++c) PostMessageA(input, WM_CHAR, static_cast<unsigned char>(*c), 1);
-    for (int i = 0; i < 300 && Text(current) != "42"; ++i) Sleep(100);
+    WaitCondition([&] { return Text(current) == "42"; });
     EXPECT_EQ(Text(current), "42");
     EXPECT_EQ(Text(input), "6*7");
 
     // The character of Alt+V (its key-down would be translated into it).
     PostMessageA(input, WM_SYSCHAR, 'v', 0x20000001);
     HWND history = GetDlgItem(calculator.window, IDC_CALC_HISTORY);
-    for (int i = 0; i < 300 && Text(history).empty(); ++i) Sleep(100);
+    WaitCondition([&] { return !Text(history).empty(); });
     EXPECT_EQ(Text(history), "I[1] = 6*7\r\nO[1] = 42");
 
     // Closing hides it; the command shows the same dialog again.
     PostMessageA(calculator.window, WM_CLOSE, 0, 0);
-    for (int i = 0; i < 100 && IsWindowVisible(calculator.window); ++i) Sleep(100);
+    WaitCondition([&] { return !IsWindowVisible(calculator.window); });
     EXPECT_FALSE(IsWindowVisible(calculator.window));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_CALCULATOR, 0);
-    for (int i = 0; i < 100 && !IsWindowVisible(calculator.window); ++i) Sleep(100);
+    WaitCondition([&] { return IsWindowVisible(calculator.window) != FALSE; });
     EXPECT_TRUE(IsWindowVisible(calculator.window));
     EXPECT_EQ(Text(history), "I[1] = 6*7\r\nO[1] = 42");
 
@@ -1685,7 +1696,7 @@ bool AnswerFileDialog(Program &p, const std::string &name, HWND skip = nullptr) 
     if (!box) return false;
     SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     PostMessageA(dialog.window, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 300 && IsWindow(dialog.window); ++i) Sleep(100);
+    WaitCondition([&] { return !IsWindow(dialog.window); });
     return !IsWindow(dialog.window);
 }
 
@@ -1911,7 +1922,7 @@ TEST_F(AppTest, SaveDuringARunIsRefusedQuietlyAndAFailedWriteKeepsTheOldFileAndT
 
     p.Hook(kTestHookDiskFull, 0);
     PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
-    for (int i = 0; i < 300 && p.Hook(kTestHookProblemChanged); ++i) Sleep(100);
+    WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 0; });
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
     EXPECT_EQ(CountOf(ReadFile(problem), "[Text window]"), 2u);
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
@@ -1976,7 +1987,7 @@ TEST_F(AppTest, AGraphWindowCopiedPastesTwiceTenPixelsOnAlsoIntoASecondInstance)
     PostMessageA(p.Frame(), WM_COMMAND, IDM_COPY_WINDOW, 0);
     Sleep(3000);  // the clipboard is not held open while the program copies
     std::string copied;
-    for (int i = 0; i < 60 && copied.compare(0, 1, ";") != 0; ++i, Sleep(500)) copied = ClipboardText(windowFormat);
+    WaitCondition([&] { copied = ClipboardText(windowFormat); return copied.compare(0, 1, ";") == 0; });
     ASSERT_EQ(copied.compare(0, 20, ";\r\n[Graphics window]"), 0) << copied;
     EXPECT_NE(copied.find("= Decay graph\r\n"), std::string::npos) << copied;
     EXPECT_EQ(ClipboardText(CF_TEXT), copied);
@@ -2046,14 +2057,14 @@ TEST_F(AppTest, AnElementPastedGoesAfterTheCurrentOne) {
     PostMessageA(p.Frame(), WM_COMMAND, IDM_ELEMENT_TO_CLIPBOARD, 0);
     Sleep(3000);
     std::string copied;
-    for (int i = 0; i < 60 && copied.empty(); ++i, Sleep(500)) copied = ClipboardText(elementFormat);
+    WaitCondition([&] { copied = ClipboardText(elementFormat); return !copied.empty(); });
     ASSERT_EQ(copied.compare(0, 27, "Graphics element = Circle\r\n"), 0) << copied;
     EXPECT_EQ(ClipboardText(CF_TEXT), copied);
     PostMessageA(p.Frame(), WM_COMMAND, IDM_ELEMENT_FROM_CLIPBOARD, 0);
-    for (int i = 0; i < 100 && p.Hook(kTestHookProblemChanged) != 1; ++i) Sleep(200);
+    WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 1; });
     ASSERT_EQ(p.Hook(kTestHookProblemChanged), 1);
     PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
-    for (int i = 0; i < 100 && p.Hook(kTestHookProblemChanged) != 0; ++i) Sleep(200);
+    WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 0; });
     const std::string saved = ReadFile(problem);
     const size_t first = saved.find("Graphics element = Circle");
     const size_t second = saved.find("Graphics element = Circle", first + 1);
@@ -2236,7 +2247,7 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
         const std::string t = Text(listing);
         return std::count(t.begin(), t.end(), '\n');
     };
-    for (int i = 0; i < 600 && lines() < 9; ++i) Sleep(100);
+    WaitCondition([&] { return lines() >= 9; });
     ASSERT_TRUE(p.WaitRunOver());
 
     // Get screen: the three formats of the options, the packed bitmap of
@@ -2256,7 +2267,7 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
     // Put screen into a new graph window, resized to the picture: the same
     // pixels come back out.
     NewWindowCommand(p, IDM_NEW_GRAPH);
-    for (int i = 0; i < 300 && p.Hook(kTestHookChildCount) < 3; ++i) Sleep(100);
+    WaitCondition([&] { return p.Hook(kTestHookChildCount) >= 3; });
     HWND fresh = nullptr;
     for (HWND c : Children(frame))
         if (c != graph && ClassOf(c) == "VR_Graph") fresh = c;
@@ -2315,7 +2326,7 @@ TEST_F(PictureCommands, CopyPasteSaveAndLoadPicturesThroughTheFrameCommands) {
     // Load screen from it into a third, empty window (only the packed
     // bitmap is offered): the same pixels.
     NewWindowCommand(p, IDM_NEW_GRAPH);
-    for (int i = 0; i < 300 && p.Hook(kTestHookChildCount) < 4; ++i) Sleep(100);
+    WaitCondition([&] { return p.Hook(kTestHookChildCount) >= 4; });
     HWND third = nullptr;
     for (HWND c : Children(frame))
         if (c != graph && c != fresh && ClassOf(c) == "VR_Graph") third = c;
@@ -2517,28 +2528,28 @@ TEST_F(AppTest, PlotterOutputSwitchGatesDrawingEjectAndEpilog) {
     for (int id : {IDM_DRAW_TO_PLOTTER, IDM_EJECT_PAGE, IDM_WRITE_EPILOG}) EXPECT_TRUE(greyed(id)) << id;
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_PLOTTER_OUTPUT, 0);
-    for (int i = 0; i < 100 && !checked(); ++i) Sleep(100);
+    WaitCondition([&] { return checked(); });
     EXPECT_TRUE(checked());
     for (int id : {IDM_DRAW_TO_PLOTTER, IDM_EJECT_PAGE, IDM_WRITE_EPILOG}) EXPECT_FALSE(greyed(id)) << id;
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_DRAW_TO_PLOTTER, 0);
     std::string written;
-    for (int i = 0; i < 300 && written.find("PD") == std::string::npos; ++i, Sleep(100)) written = ReadFile(output);
+    WaitCondition([&] { written = ReadFile(output); return written.find("PD") != std::string::npos; });
     EXPECT_EQ(written.compare(0, 3, "IN;"), 0) << written;  // text mode: lines end in CR LF
     EXPECT_NE(written.find("PD"), std::string::npos) << written;
     PostMessageA(p.Frame(), WM_COMMAND, IDM_EJECT_PAGE, 0);
-    for (int i = 0; i < 100 && written.find("PG;") == std::string::npos; ++i, Sleep(100)) written = ReadFile(output);
+    WaitCondition([&] { written = ReadFile(output); return written.find("PG;") != std::string::npos; });
     EXPECT_NE(written.find("PG;"), std::string::npos) << written;
     // The epilog closes the job: written once however often it is asked for.
     PostMessageA(p.Frame(), WM_COMMAND, IDM_WRITE_EPILOG, 0);
     PostMessageA(p.Frame(), WM_COMMAND, IDM_WRITE_EPILOG, 0);
-    for (int i = 0; i < 100 && written.find("EP;") == std::string::npos; ++i, Sleep(100)) written = ReadFile(output);
+    WaitCondition([&] { written = ReadFile(output); return written.find("EP;") != std::string::npos; });
     Sleep(500);
     written = ReadFile(output);
     EXPECT_EQ(CountOf(written, "EP;"), 1u) << written;
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_PLOTTER_OUTPUT, 0);
-    for (int i = 0; i < 100 && checked(); ++i) Sleep(100);
+    WaitCondition([&] { return !checked(); });
     EXPECT_FALSE(checked());
     EXPECT_TRUE(greyed(IDM_DRAW_TO_PLOTTER));
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
@@ -2593,7 +2604,7 @@ TEST_F(AppTest, ValuesEditedInTheBrowsersWhileARunIsStoppedActOnTheTrajectoryCon
     HWND parameters = WindowCaptioned(p.Pid(), "Parameters");
     ASSERT_NE(parameters, nullptr);
     HWND x0 = GetDlgItem(initial, IDC_BROWSER_VALUE_FIRST + 1), a = GetDlgItem(parameters, IDC_BROWSER_PARAM_VALUE);
-    for (int i = 0; i < 100 && (Text(x0) != "1" || Text(a) != "1"); ++i) Sleep(100);
+    WaitCondition([&] { return Text(x0) == "1" && Text(a) == "1"; });
     ASSERT_EQ(Text(x0), "1");
     ASSERT_EQ(Text(a), "1");
     SendMessageA(x0, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("5"));
@@ -2642,7 +2653,7 @@ TEST_F(AppTest, ValuesEditedInTheBrowsersWhileARunIsStoppedActOnTheTrajectoryCon
     // Cancel hides a browser, so the save question is the only box.
     PostMessageA(initial, WM_COMMAND, IDCANCEL, 0);
     PostMessageA(parameters, WM_COMMAND, IDCANCEL, 0);
-    for (int i = 0; i < 100 && (IsWindowVisible(initial) || IsWindowVisible(parameters)); ++i) Sleep(100);
+    WaitCondition([&] { return !IsWindowVisible(initial) && !IsWindowVisible(parameters); });
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
@@ -2962,12 +2973,6 @@ std::string StatusText(Program &p, int part) {
     GlobalGetAtomNameA(atom, text, sizeof text);
     GlobalDeleteAtom(atom);
     return std::string(text) == " " ? "" : text;
-}
-
-bool WaitCondition(const std::function<bool()> &done, DWORD timeoutMs = 60000) {
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < timeoutMs; Sleep(100))
-        if (done()) return true;
-    return done();
 }
 
 // Menu help as the frame gets it while a menu is open, and the close.
