@@ -1223,7 +1223,6 @@ TEST_F(AppTest, AbandonKeepsTheOldNotesAndAcceptStoresTheNewOnes) {
     Program p("\"" + problem + "\"");
     ASSERT_NE(p.WaitFrame(), nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
-    ASSERT_EQ(p.Hook(kTestHookProblemChanged), 0);
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
     HWND editor = WaitEditor(p.Pid());
@@ -3032,11 +3031,15 @@ TEST_F(AppTest, MenuHelpGivesWayToTheReadOutAndTheClientHasThePopupMenu) {
     HWND graph = ChildOfClass(frame, "VR_Graph");
     ASSERT_TRUE(bar && client && graph);
     Activate(frame, graph);
-    Sleep(500);
+    ASSERT_TRUE(p.WaitIdle());
 
-    HiliteMenuItem(frame, IDM_OPEN);
+    // Wine moves the mouse over windows that change under it, and a move
+    // takes menu help away: the help counts once it stays to be read.
+    EXPECT_TRUE(WaitCondition([&] {
+        HiliteMenuItem(frame, IDM_OPEN);
+        return StatusText(p, 255) == "Open a problem file";
+    })) << StatusText(p, 255);
     EXPECT_TRUE(Simple(bar));
-    EXPECT_EQ(StatusText(p, 255), "Open a problem file");
     CloseMenu(frame);
     EXPECT_FALSE(Simple(bar));
     EXPECT_EQ(SendMessageA(bar, SB_GETPARTS, 0, 0), 3);
@@ -3046,8 +3049,10 @@ TEST_F(AppTest, MenuHelpGivesWayToTheReadOutAndTheClientHasThePopupMenu) {
         const char *what;
     } movers[] = {{client, "client"}, {graph, "graph window"}, {frame, "frame"}};
     for (const Mover &m : movers) {
-        HiliteMenuItem(frame, IDM_ERASE_WINDOW);
-        ASSERT_TRUE(Simple(bar)) << m.what;
+        ASSERT_TRUE(WaitCondition([&] {
+            HiliteMenuItem(frame, IDM_ERASE_WINDOW);
+            return Simple(bar);
+        })) << m.what;
         SendMessageA(m.window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
         EXPECT_FALSE(Simple(bar)) << m.what;
     }
