@@ -41,6 +41,30 @@ BOOL CALLBACK FindDialog(HWND w, LPARAM found) {
     return TRUE;
 }
 
+const int kBoxIconId = 0x440;  // every system message box has its icon control
+
+// A message box's text: the static of id 0xFFFF, or, where the box's static
+// came with another id (seen under Wine: 9005), its static beside the icon.
+bool IsBoxText(HWND w) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") != 0) return false;
+    const int id = GetDlgCtrlID(w);
+    return id == 0xFFFF || (id != kBoxIconId && GetDlgItem(GetParent(w), kBoxIconId) != nullptr);
+}
+
+BOOL CALLBACK FindBoxText(HWND w, LPARAM found) {
+    if (!IsBoxText(w)) return TRUE;
+    *reinterpret_cast<bool *>(found) = true;
+    return FALSE;
+}
+
+bool HasBoxText(HWND dialog) {
+    bool found = false;
+    EnumChildWindows(dialog, FindBoxText, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 BOOL CALLBACK ReadChild(HWND w, LPARAM capture) {
     ModalCapture *c = reinterpret_cast<ModalCapture *>(capture);
     char cls[32];
@@ -50,7 +74,7 @@ BOOL CALLBACK ReadChild(HWND w, LPARAM capture) {
     const std::string text = plain ? StoredText(w) : WindowText(w);
     // A box may hold more than one static of this id (an empty twin beside
     // the text): the first that shows text is the box's text.
-    if (id == 0xFFFF && c->text.empty()) c->text = text;
+    if (IsBoxText(w) && c->text.empty()) c->text = text;
     else if (lstrcmpiA(cls, "Button") == 0) c->buttons.push_back(text);
     if (id != 0xFFFF || !text.empty() || !c->controlTexts.count(id)) c->controlTexts[id] = text;
     if (lstrcmpiA(cls, "Edit") == 0) {
@@ -63,7 +87,7 @@ BOOL CALLBACK ReadChild(HWND w, LPARAM capture) {
 
 BOOL CALLBACK ReadBoxText(HWND w, LPARAM text) {
     std::string &found = *reinterpret_cast<std::string *>(text);
-    if (GetDlgCtrlID(w) == 0xFFFF && found.empty()) found = StoredText(w);
+    if (IsBoxText(w) && found.empty()) found = StoredText(w);
     return found.empty();
 }
 
@@ -151,7 +175,7 @@ static void AwaitSettled(HWND dialog) {
         children = count;
         std::string text;
         EnumChildWindows(dialog, ReadBoxText, reinterpret_cast<LPARAM>(&text));
-        filled = (count > 0 && steadyLooks >= 3 && (!GetDlgItem(dialog, 0xFFFF) || !text.empty())) ||
+        filled = (count > 0 && steadyLooks >= 3 && (!HasBoxText(dialog) || !text.empty())) ||
                  GetTickCount() - start > 2000;
         if (!(active && filled)) Sleep(20);
     }
@@ -166,17 +190,17 @@ static ModalCapture Capture(HWND dialog) {
     EnumChildWindows(dialog, ReadChild, reinterpret_cast<LPARAM>(&c));
     // A box's text control can be read between its states: every control of
     // the text's id is read again (bounded) until one shows its text.
-    if (c.text.empty() && GetDlgItem(dialog, 0xFFFF)) {
+    if (c.text.empty() && HasBoxText(dialog)) {
         for (int i = 0; i < 100 && c.text.empty() && IsWindow(dialog); ++i) {
             EnumChildWindows(dialog, ReadBoxText, reinterpret_cast<LPARAM>(&c.text));
             if (c.text.empty()) Sleep(20);
         }
-        if (!c.text.empty()) c.controlTexts[0xFFFF] = c.text;
     }
+    // The box's text under the id tests read it by, whatever id it came with.
+    if (!c.text.empty() && c.controlTexts[0xFFFF].empty()) c.controlTexts[0xFFFF] = c.text;
     // A box without its text is the rare race the tests still meet: what the
     // watcher saw goes to the log, for the test that fails on it.
-    const int kBoxIconId = 0x440;  // every system message box has its icon control
-    if (c.text.empty() && (GetDlgItem(dialog, 0xFFFF) || GetDlgItem(dialog, kBoxIconId))) {
+    if (c.text.empty() && (HasBoxText(dialog) || GetDlgItem(dialog, kBoxIconId))) {
         std::string children;
         EnumChildWindows(dialog, DescribeChild, reinterpret_cast<LPARAM>(&children));
         std::fprintf(stderr, "modal watcher: \"%s\" (%s, %s) shows no text:%s\n", c.caption.c_str(),
