@@ -29,6 +29,7 @@
 #include "resource_ids.h"
 #include "test_hooks.h"
 #include "test_printer.h"
+#include "win32_modal.h"
 
 namespace {
 
@@ -116,13 +117,7 @@ struct Box {
 
 BOOL CALLBACK ReadBoxChild(HWND w, LPARAM data) {
     Box *b = reinterpret_cast<Box *>(data);
-    // The text is the static of id 0xFFFF, or, where a message box's static
-    // came with another id (seen under Wine), its static beside the icon.
-    const int kBoxIconId = 0x440;
-    const int id = GetDlgCtrlID(w);
-    if (id == 0xFFFF || (b->text.empty() && id != kBoxIconId && ClassOf(w) == "Static" &&
-                         GetDlgItem(GetParent(w), kBoxIconId)))
-        b->text = Text(w);
+    if (GetDlgCtrlID(w) == 0xFFFF || (b->text.empty() && IsBoxText(w))) b->text = Text(w);
     b->controls.push_back(Text(w));
     return TRUE;
 }

@@ -40,9 +40,8 @@ protected:
     static void SetText(HWND dialog, const char *text) {
         SendDlgItemMessageA(dialog, IDC_ESC_TEXT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     }
-    // The dialog has shown its first entry: its initialisation is over, and
-    // a scroll sent now cannot be undone by it.
-    // (The scroll bar has the table's range from then on.)
+    // The dialog's initialisation is over once its scroll bar has the
+    // table's range: a scroll sent from then on cannot be undone by it.
     static bool Ready(HWND dialog) {
         for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000; Sleep(20)) {
             int low = -1, high = -1;

@@ -43,8 +43,8 @@ BOOL CALLBACK FindDialog(HWND w, LPARAM found) {
 
 const int kBoxIconId = 0x440;  // every system message box has its icon control
 
-// A message box's text: the static of id 0xFFFF, or, where the box's static
-// came with another id (seen under Wine: 9005), its static beside the icon.
+}  // namespace
+
 bool IsBoxText(HWND w) {
     char cls[32] = "";
     GetClassNameA(w, cls, sizeof cls);
@@ -52,6 +52,8 @@ bool IsBoxText(HWND w) {
     const int id = GetDlgCtrlID(w);
     return id == 0xFFFF || (id != kBoxIconId && GetDlgItem(GetParent(w), kBoxIconId) != nullptr);
 }
+
+namespace {
 
 BOOL CALLBACK FindBoxText(HWND w, LPARAM found) {
     if (!IsBoxText(w)) return TRUE;
@@ -198,8 +200,8 @@ static ModalCapture Capture(HWND dialog) {
     }
     // The box's text under the id tests read it by, whatever id it came with.
     if (!c.text.empty() && c.controlTexts[0xFFFF].empty()) c.controlTexts[0xFFFF] = c.text;
-    // A box without its text is the rare race the tests still meet: what the
-    // watcher saw goes to the log, for the test that fails on it.
+    // A box read without its text: what the watcher saw goes to the log, for
+    // the test that fails on it.
     if (c.text.empty() && (HasBoxText(dialog) || GetDlgItem(dialog, kBoxIconId))) {
         std::string children;
         EnumChildWindows(dialog, DescribeChild, reinterpret_cast<LPARAM>(&children));

@@ -19,6 +19,11 @@ struct ModalCapture {
     std::map<int, std::pair<int, int>> editSelections;  // selection of every edit control
 };
 
+// A dialog's message text control: the static of id 0xFFFF, or, where a
+// message box's static came with another id (seen under Wine: 9005), its
+// static beside the icon. Reads no text, so it serves other processes too.
+bool IsBoxText(HWND control);
+
 // A watcher looks until its caller asks for the result: the caller's thread
 // then shows no box any more (a box it showed was modal), so nothing more can
 // come, however fast or slow the action before it ran. The time limit is only
