@@ -753,11 +753,12 @@ TEST_F(Glyphsmith, EveryDialogShowsItsTextsWholeAndEachShortcutOnce) {
 // raised panel, the links blue and underlined with their tooltips.
 TEST_F(Glyphsmith, TheAboutBoxShowsItsLabelsOnARaisedPanelAndItsLinksAsLinks) {
     struct Label {
+        Label(int control) : id(control) {}
         int id;
         std::string text;
-        LOGFONTA font;
-        COLORREF colour;
-        int shownPixels;  // of its colour inside its rectangle on the screen
+        LOGFONTA font = {};
+        COLORREF colour = 0;
+        int shownPixels = 0;  // of its colour inside its rectangle on the screen
     };
     std::vector<Label> labels = {{IDC_ABOUT_NAME},  {IDC_ABOUT_VERSION}, {IDC_ABOUT_COPYRIGHT},
                                  {IDC_ABOUT_BUGS},  {IDC_ABOUT_EMAIL},   {IDC_ABOUT_HOMEPAGE}};
@@ -858,7 +859,9 @@ TEST_F(Glyphsmith, TheAboutBoxShowsItsLabelsOnARaisedPanelAndItsLinksAsLinks) {
         EXPECT_EQ(l.colour, looks[i].colour);
         EXPECT_EQ(l.font.lfWeight >= FW_BOLD, looks[i].bold);
         EXPECT_EQ(l.font.lfUnderline != 0, looks[i].underline);
-        if (looks[i].face) EXPECT_STREQ(l.font.lfFaceName, looks[i].face);
+        if (looks[i].face) {
+            EXPECT_STREQ(l.font.lfFaceName, looks[i].face);
+        }
         // Drawn, and not covered by the panel.
         EXPECT_GT(l.shownPixels, 20);
     }
