@@ -1,5 +1,6 @@
 #include "file_dialogs.h"
 
+#include <algorithm>
 #include <commdlg.h>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,10 @@ bool AppendPart(char *block, size_t size, size_t *at, const char *text) {
 }
 
 void CopyString(char *to, const char *from, size_t size) {
-    std::strncpy(to, from ? from : "", size - 1);
-    to[size - 1] = 0;
+    if (!from) from = "";
+    const size_t n = std::min(std::strlen(from), size - 1);
+    std::memcpy(to, from, n);
+    to[n] = 0;
 }
 
 bool IsScreenDialog(int titleId) { return titleId == IDS_TITLE_SAVE_SCREEN || titleId == IDS_TITLE_LOAD_SCREEN; }

@@ -245,7 +245,9 @@ TEST_F(Elements, CirclesCloseOnTheirRadiusAndDashWithANegativeLine) {
     const auto centre = Device(0.2, 0);
     for (const Prim &p : surface.prims) {
         const double r = std::hypot(p.x2 - centre.first, p.y2 - centre.second);
-        if (p.kind == 'L') EXPECT_NEAR(r, 50, 1.5);
+        if (p.kind == 'L') {
+            EXPECT_NEAR(r, 50, 1.5);
+        }
     }
     e->line = -1;
     Draw();
