@@ -117,7 +117,8 @@ struct Box {
 
 BOOL CALLBACK ReadBoxChild(HWND w, LPARAM data) {
     Box *b = reinterpret_cast<Box *>(data);
-    if (GetDlgCtrlID(w) == 0xFFFF || (b->text.empty() && IsBoxText(w))) b->text = Text(w);
+    // The first text static that shows text, as the modal watchers read it.
+    if (IsBoxText(w) && b->text.empty()) b->text = Text(w);
     b->controls.push_back(Text(w));
     return TRUE;
 }
