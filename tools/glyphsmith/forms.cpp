@@ -175,10 +175,10 @@ LRESULT Form::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         // Painted or not, the area is validated: a failing paint must not
         // come back at once.
-        struct Paint {
+        struct PaintScope {
             HWND hwnd;
             PAINTSTRUCT ps;
-            ~Paint() { EndPaint(hwnd, &ps); }
+            ~PaintScope() { EndPaint(hwnd, &ps); }
         } paint{hwnd, {}};
         HDC dc = BeginPaint(hwnd, &paint.ps);
         form->FormPaint(dc);
