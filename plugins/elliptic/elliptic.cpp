@@ -28,32 +28,56 @@ static double FirstKind(double s, double c, double m)
     return Failed(rf) ? rf : s * rf;
 }
 
-// For m < 0 the imaginary-modulus transformation to m' = -m / (1 - m) in
-// [0, 1): F(phi, m) = (K(m') - F(pi/2 - phi, m')) / sqrt(1 - m). It is taken
-// at the angle of the m >= 0 branch (the one in [-pi/2, pi/2] with sine s),
-// so that F stays odd and F(pi - phi) = F(phi) for every m; pi/2 - phi
-// itself would lie beyond pi/2 for negative phi and flip the sign.
-double VR_MATH_CALL EllipticF(double phi, double m)
+// The formulas see phi only through its sine and cosine, which is right on
+// [-pi/2, pi/2] alone. Beyond it the integrals are quasi-periodic: F(phi +
+// k pi) = F(phi) + 2k K(m), and E likewise with E(m). Splits phi into k and
+// the rest in [-pi/2, pi/2]; amplitudes already there, infinities and NaN
+// (which the formulas refuse) come back as they are, with k = 0.
+static double ReduceAmplitude(double phi, double *k)
 {
-    if (isnan(m))
-        return ReportInvalidArguments();
+    *k = 0.0;
+    if (!(fabs(phi) > kHalfPi) || isinf(phi))
+        return phi;
+    // pi in two parts: the first has 33 significant bits, so k times it is
+    // exact for |k| < 2^20 and the rest keeps its digits.
+    static const double kPiHigh = 3.14159265346825122833, kPiLow = 1.21542010130123844986e-10;
+    *k = floor(phi / (2.0 * kHalfPi) + 0.5);
+    return (phi - *k * kPiHigh) - *k * kPiLow;
+}
+
+// For m < 0 the imaginary-modulus transformation to m' = -m / (1 - m) in
+// [0, 1): F(phi, m) = (K(m') - F(pi/2 - phi, m')) / sqrt(1 - m), for phi in
+// [-pi/2, pi/2], taken at |phi| so that F stays odd.
+static double FirstKindReduced(double phi, double m)
+{
     double s = sin(phi), c = cos(phi);
     if (m >= 0.0)
         return FirstKind(s, c, m);
     double d = 1.0 - m;
     double mt = -m / d;
     double complete = EllipticK(mt);
-    double rest = FirstKind(fabs(c), fabs(s), mt);  // F(pi/2 - |angle|, m')
+    double rest = FirstKind(fabs(c), fabs(s), mt);  // F(pi/2 - |phi|, m')
     if (Failed(complete) || Failed(rest))
         return HUGE_VAL;
     return copysign((complete - rest) / sqrt(d), s);
 }
 
-// E(phi, m) = s (R_F(c^2, q, 1) - m s^2 R_D(c^2, q, 1) / 3).
-double VR_MATH_CALL EllipticE(double phi, double m)
+double VR_MATH_CALL EllipticF(double phi, double m)
 {
-    if (!(m >= 0.0))
+    if (isnan(m))
         return ReportInvalidArguments();
+    double k;
+    double value = FirstKindReduced(ReduceAmplitude(phi, &k), m);
+    if (k == 0.0 || Failed(value))
+        return value;
+    double complete = EllipticK(m);
+    return Failed(complete) ? complete : value + 2.0 * k * complete;
+}
+
+// E(phi, m) = s (R_F(c^2, q, 1) - m s^2 R_D(c^2, q, 1) / 3) for phi in
+// [-pi/2, pi/2].
+static double SecondKindReduced(double phi, double m)
+{
     double s = sin(phi), c = cos(phi);
     // At m = 1 the integrand is |cos t| and E = sin phi. The formula would
     // take R_F and R_D near their common logarithmic singularity, and R_D
@@ -67,6 +91,18 @@ double VR_MATH_CALL EllipticE(double phi, double m)
     if (Failed(rf) || Failed(rd))
         return HUGE_VAL;
     return s * (rf - m * s * s * rd / 3.0);
+}
+
+double VR_MATH_CALL EllipticE(double phi, double m)
+{
+    if (!(m >= 0.0))
+        return ReportInvalidArguments();
+    double k;
+    double value = SecondKindReduced(ReduceAmplitude(phi, &k), m);
+    if (k == 0.0 || Failed(value))
+        return value;
+    double complete = EllipticE1(m);
+    return Failed(complete) ? complete : value + 2.0 * k * complete;
 }
 
 double VR_MATH_CALL EllipticE1(double m) { return EllipticE(kHalfPi, m); }

@@ -244,16 +244,57 @@ TEST_F(Elliptic, ParameterOneAndZero)
     EXPECT_EQ(gErrorBoxes.count, 0);
 }
 
-TEST_F(Elliptic, AngleEntersOnlyThroughSineAndCosine)
+TEST_F(Elliptic, AmplitudesBeyondAQuarterPeriod)
 {
-    // Between pi/2 and pi the integrals give their values at pi - phi.
-    for (double phi : {1.7, 2.2, 3.0})
+    // The integrals themselves, from 0 to phi (30-digit quadrature), where
+    // phi reaches past pi/2 and past pi: F(2.5, 0.5) is not F(pi - 2.5).
+    static const struct {
+        double phi, m, f, e;
+    } kCases[] = {
+        {2.5, 0.5, 3.0444084774872613286, 2.0805595497588443558},
+        {1.7, 0.3, 1.8681344345579229135, 1.553590944328193812},
+        {3.0, 0.8, 4.3724382873794891514, 2.2157650830780982883},
+        {4.0, 0.5, 4.6195206162571071619, 3.5119277404827928409},
+        {-2.5, 0.5, -3.0444084774872613286, -2.0805595497588443558},
+        {7.0, 0.9, 11.090943055385205437, 5.0825453941717140245},
+        {10.0, 0.5, 11.715622315665892972, 8.6638861065257422736},
+        {100.0, 0.5, 118.11727467051986787, 85.922274973253096661},
+        {2.5, 0.0, 2.5, 2.5},
+        {7.0, 1.0, NAN, 4.6569865987187890904},  // E = integral of |cos t|
+        {2.5, -0.5, 2.2086345320136657272, NAN},  // E refuses m < 0
+        {-5.0, -3.0, -3.3800829326135839927, NAN},
+    };
+    for (const auto &c : kCases) {
+        if (!isnan(c.f)) {
+            EXPECT_NEAR(EllipticF(c.phi, c.m), c.f, 1e-13 * fabs(c.f)) << c.phi << " " << c.m;
+        }
+        if (!isnan(c.e)) {
+            EXPECT_NEAR(EllipticE(c.phi, c.m), c.e, 1e-13 * fabs(c.e)) << c.phi << " " << c.m;
+        }
+    }
+    // Reflection about pi/2 and a period of pi: F(pi - phi) = 2K - F(phi),
+    // F(phi + 3 pi) = F(phi) + 6K, and E likewise.
+    for (double phi : {0.2, 1.0, 1.5})
         for (double m : {0.3, 0.8, -0.5}) {
-            EXPECT_NEAR(EllipticF(phi, m), EllipticF(kPi - phi, m), 1e-14) << phi << " " << m;
+            double k = EllipticK(m);
+            EXPECT_NEAR(EllipticF(kPi - phi, m), 2 * k - EllipticF(phi, m), 1e-14) << phi << " " << m;
+            EXPECT_NEAR(EllipticF(phi + 3 * kPi, m), EllipticF(phi, m) + 6 * k, 1e-13) << phi << " " << m;
             if (m >= 0) {
-                EXPECT_NEAR(EllipticE(phi, m), EllipticE(kPi - phi, m), 1e-14) << phi;
+                double e = EllipticE1(m);
+                EXPECT_NEAR(EllipticE(kPi - phi, m), 2 * e - EllipticE(phi, m), 1e-14) << phi;
+                EXPECT_NEAR(EllipticE(phi - 3 * kPi, m), EllipticE(phi, m) - 6 * e, 1e-13) << phi;
             }
         }
+    // At pi/2 itself nothing is reduced: K and E(m) are F and E there (to
+    // the last bits the x87's wider registers may leave).
+    EXPECT_DOUBLE_EQ(EllipticF(kHalfPi, 0.5), EllipticK(0.5));
+    EXPECT_DOUBLE_EQ(EllipticF(-kHalfPi, 0.5), -EllipticK(0.5));
+    EXPECT_DOUBLE_EQ(EllipticE(kHalfPi, 0.5), EllipticE1(0.5));
+    // Past the quarter period with m > 1 the integral is complex: refused.
+    EXPECT_EQ(EllipticF(2.5, 1.5), HUGE_VAL);
+    EXPECT_EQ(EllipticE(2.5, 1.5), HUGE_VAL);
+    EXPECT_GT(gErrorBoxes.count, 0);
+    gErrorBoxes.Reset();
     // The integrals are odd in phi, also through the negative-parameter
     // transformation.
     for (double phi : {0.3, 1.0, 1.5})
@@ -263,6 +304,7 @@ TEST_F(Elliptic, AngleEntersOnlyThroughSineAndCosine)
         }
     EXPECT_NEAR(EllipticF(-1, 0.5), -1.0832167728451687, 1e-13);
     EXPECT_NEAR(EllipticE(-1, 0.5), -0.92732988362444007, 1e-13);
+    EXPECT_EQ(gErrorBoxes.count, 0);
 }
 
 TEST_F(Elliptic, LegendreRelation)
