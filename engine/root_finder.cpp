@@ -1,10 +1,16 @@
 #include "root_finder.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
 
 constexpr int kMaxEvaluations = 100;
+
+// Brent's relative term, twice the epsilon of the arithmetic the search runs
+// in: the double's, so that a small "Error" is met and not cut off at
+// single precision (2.4e-7 |b|).
+constexpr double kRelativeTolerance = 2 * DBL_EPSILON;
 
 // Signs, not products: a product of two tiny values underflows to 0 and
 // would pass for a bracket.
@@ -36,7 +42,7 @@ int FindCrossing(RealFunction f, double a, double b, double tolerance, double *o
             fb = fc;
             fc = fa;
         }
-        double tol1 = 2.4e-7 * std::fabs(b) + 0.5 * tolerance;
+        double tol1 = kRelativeTolerance * std::fabs(b) + 0.5 * tolerance;
         double m = 0.5 * (c - b);
         if (std::fabs(m) <= tol1 || fb == 0) {
             *out = b;

@@ -35,8 +35,8 @@ TEST(RootFinderTest, FindsRootsWithinTheTolerance) {
         gCalls = 0;
         double out = 0;
         EXPECT_EQ(FindCrossing(c.f, c.a, c.b, c.tolerance, &out), kCrossingFound);
-        // The bracket stops at 2.4e-7 |b| + tolerance / 2 on either side.
-        EXPECT_NEAR(out, c.root, 2 * (2.4e-7 * c.root + 0.5 * c.tolerance));
+        // The bracket stops at 2 eps |b| + tolerance / 2 on either side.
+        EXPECT_NEAR(out, c.root, 2 * (4.5e-16 * c.root + 0.5 * c.tolerance));
         EXPECT_LE(gCalls, 102);
     }
     gCalls = 0;
@@ -44,6 +44,31 @@ TEST(RootFinderTest, FindsRootsWithinTheTolerance) {
     EXPECT_EQ(FindCrossing(TwoLess, 1, 2, 1e-3, &out), kCrossingFound);
     EXPECT_NEAR(out, kSqrt2, 1e-3);
     EXPECT_LT(gCalls, 10);
+}
+
+// Section crossings of sin(omega t), upwards at 2 pi k / omega, searched
+// between output points 0.05 apart: found to the asked tolerance, not to a
+// relative 2.4e-7 (about 2.5e-6 at t = 10.47).
+double gOmega;
+double SineOfOmegaT(double t) { return ++gCalls, std::sin(gOmega * t); }
+
+TEST(RootFinderTest, SectionCrossingsToTheAskedTolerance) {
+    for (double omega : {1.2, 0.7, 3.0}) {
+        gOmega = omega;
+        for (int k = 1; k <= 19; ++k) {
+            const double root = 2 * 3.14159265358979323846 * k / omega;
+            const double a = std::floor(root / 0.05) * 0.05, b = a + 0.05;
+            for (double tolerance : {1e-13, 0.0}) {
+                gCalls = 0;
+                double out = 0;
+                ASSERT_EQ(FindCrossing(SineOfOmegaT, a, b, tolerance, &out), kCrossingFound);
+                // omega t is rounded to a relative 1.1e-16, so the root is
+                // known to about that besides the tolerance.
+                EXPECT_NEAR(out, root, 1e-15 * root + tolerance) << omega << " " << k;
+                EXPECT_LE(gCalls, 102);
+            }
+        }
+    }
 }
 
 TEST(RootFinderTest, RootExactlyAtAnEnd) {
