@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "dop853_coefficients.h"
+#include "heap.h"
 #include "memory.h"
 #include "solver_dll_entry.h"
 
@@ -270,6 +272,7 @@ void Dop853Configure(int n, int isSystem, int depth) {
 }
 
 void Dop853BeginTrajectory(double t0) {
+    ClearHistoryPins();
     s.count = 0;
     s.oldest = 0;
     s.hint = 0;
@@ -325,9 +328,53 @@ void Dop853End() {
 
 namespace {
 
+// A window's crossing search will look back to the pinned time: the record
+// that the next step would replace (or a ring of none) is still wanted.
+bool PinnedRecordWouldGo() {
+    if (!gHistoryPins.set || s.n <= 0) return false;
+    if (s.depth == 0) return true;
+    if (s.count < s.depth) return false;
+    const int r = s.count - s.depth;
+    const double end = r + 1 < s.count ? StartOf(r + 1) : s.newestEnd;
+    return Before(s.backward ? gHistoryPins.latest : gHistoryPins.earliest, end);
+}
+
+// Twice the records (16 at least), the valid ones kept in order from slot 0.
+// Quietly nothing when memory is short: the ring then goes on as it was,
+// and a search that reaches too far back fails as it would have.
+void GrowRing() {
+    const int depth = s.depth;
+    if (depth > INT_MAX / 4) return;
+    const int grown = depth < 8 ? 16 : 2 * depth;
+    const size_t perRecord = static_cast<size_t>(s.n) * kHistories;
+    if (perRecord > static_cast<size_t>(-1) / sizeof(double) / static_cast<size_t>(grown)) return;
+    double *times = static_cast<double *>(HeapAllocZeroed(sizeof(double) * static_cast<size_t>(grown)));
+    double *ring = static_cast<double *>(HeapAllocZeroed(sizeof(double) * perRecord * static_cast<size_t>(grown)));
+    if (!times || !ring) {
+        HeapRelease(times);
+        HeapRelease(ring);
+        return;
+    }
+    const int kept = s.count - s.oldest;
+    for (int i = 0; i < kept; ++i) {
+        times[i] = StartOf(s.oldest + i);
+        std::memcpy(ring + perRecord * static_cast<size_t>(i), Record(SlotOf(s.oldest + i)),
+                    sizeof(double) * perRecord);
+    }
+    FreeAndNull(s.startTime);
+    FreeAndNull(s.history);
+    s.startTime = times;
+    s.history = ring;
+    s.hint = s.hint > s.oldest ? s.hint - s.oldest : 0;
+    s.count = kept;
+    s.oldest = 0;
+    s.depth = grown;
+}
+
 template <int N>
 void StoreRecord(double tOld, double tNew, const double *yOld) {
     using namespace dop853::coef;
+    if (PinnedRecordWouldGo()) GrowRing();
     const int n = Count<N>(), depth = s.depth;
     if (depth <= 0) return;
     if (s.count == 0) s.backward = tNew < tOld;
@@ -445,7 +492,7 @@ int Steps(double *tp, double *y, double tEnd, double tolerance, double hMax, dou
             // of it that would need one more tiny step.
             const double tNew = last ? tEnd : t + H;
             s.rhs(tNew, k5, k4);
-            if (store) StoreRecord<N>(t, tNew, y);
+            if (store || gHistoryPins.set) StoreRecord<N>(t, tNew, y);
             for (int i = 0; i < Count<N>(); ++i) {
                 k1[i] = k4[i];
                 y[i] = k5[i];

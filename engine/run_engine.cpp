@@ -100,6 +100,14 @@ void ForEachChild(RunChildProc proc, int arg) {
 
 void DispatchFirstProc(void *window, int first) { DispatchPointProc(window, first); }
 
+// Hands the point to every child; meanwhile the windows that search section
+// crossings say how far back the method's history must reach.
+void DispatchToChildren(int first) {
+    BeginHistoryPins();
+    ForEachChild(DispatchFirstProc, first);
+    EndHistoryPins();
+}
+
 void TextWindowFilesProc(void *window, int close) {
     if (gRunHost.textWindowFiles) gRunHost.textWindowFiles(window, close);
 }
@@ -545,7 +553,7 @@ void ComputeInitialPoint() {
     // Windows start their curves at the initial point: t and x, and the
     // same values in the output vector.
     std::memcpy(gOutputValues, gVariables, sizeof(double) * n);
-    ForEachChild(DispatchFirstProc, 1);
+    DispatchToChildren(1);
     if (gMask87) CheckFpuStatus();
 }
 
@@ -615,7 +623,7 @@ int VR_PLUGIN_CALL MapOutputCallback(double t, const double *y) {
 void ProcessOutputPoint() {
     if (gPacing) PaceOutputPoint();
     if (gSkipOutputPoint) gSkipOutputPoint = 0;
-    else ForEachChild(DispatchFirstProc, 0);
+    else DispatchToChildren(0);
     if (gPause != 0 && gOutputTime != gInitialTime) StartPause(0);
     PumpRunMessages();
     gLastOutputTime = gOutputTime;

@@ -9,8 +9,12 @@ int gMethodReady;
 RunState gRunState;
 int gMethodCleanupPending;
 
+HistoryPins gHistoryPins;
+
 namespace {
 int gRunInProgress;
+// The pins of the point being handed out, until they take effect.
+HistoryPins gGatheredPins;
 }
 
 void ResetSolverMethod(int forgetTrajectory) {
@@ -38,3 +42,16 @@ void FinishMethodRun() {
     gRunInProgress = 0;
     RunDeferredCleanup();
 }
+
+void BeginHistoryPins() { gGatheredPins = HistoryPins{}; }
+
+void PinHistory(double t) {
+    HistoryPins &p = gGatheredPins;
+    if (!p.set || t < p.earliest) p.earliest = t;
+    if (!p.set || t > p.latest) p.latest = t;
+    p.set = 1;
+}
+
+void EndHistoryPins() { gHistoryPins = gGatheredPins; }
+
+void ClearHistoryPins() { gHistoryPins = gGatheredPins = HistoryPins{}; }

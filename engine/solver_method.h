@@ -45,3 +45,23 @@ void FinishMethodRun();
 // a new method is prepared before any step.
 extern int gMethodCleanupPending;
 void RunDeferredCleanup();
+
+// A section window's crossing search looks back, through the interpolate
+// hook, to the window's last tested point, which may lie many steps back.
+// Around the hand-out of each point the engine gathers from the windows that
+// search the time their next search starts from; the built-in integrator
+// keeps every step from there on, beyond "Retarded points" where it must.
+struct HistoryPins {
+    int set;                // some window searches
+    double earliest, latest;  // of the pinned times: the oldest forward, backward
+};
+extern HistoryPins gHistoryPins;
+
+// Before the windows get a point (the pins of the last one hold until then).
+void BeginHistoryPins();
+// A window's next crossing search starts at t.
+void PinHistory(double t);
+// After the windows got it: the pins gathered take effect.
+void EndHistoryPins();
+// No window searches (a new trajectory, before its windows start).
+void ClearHistoryPins();

@@ -187,10 +187,14 @@ int PlotOdePointOf(WindowId window, const RunPoint &point) {
 // A SKIP in the axes leaves out this window's point only: the flag is the
 // engine's again afterwards, so that neither the windows served after this
 // one nor the next point lose theirs.
+// A window that searches crossings needs the method's history back to the
+// point its next search starts from.
 int PlotOdePoint(WindowId window, const RunPoint &point) {
     const int skip = gSkipOutputPoint;
     const int r = PlotOdePointOf(window, point);
     gSkipOutputPoint = skip;
+    const GraphWindowState *g = gCurrentGraph;
+    if (g && g->frequency != 0 && (g->increasing || g->decreasing)) PinHistory(g->previousTime);
     return r;
 }
 

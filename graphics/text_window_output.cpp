@@ -316,10 +316,7 @@ int OutputPoint(TextWindowState *s, double t, const double *y) {
     return r == kLineFailed ? StopRun(-1) : 0;
 }
 
-}  // namespace
-
-int AddTextWindowOdePoint(TextWindowState *s, const RunPoint &point) {
-    if (!s) return 0;
+int AddOdePoint(TextWindowState *s, const RunPoint &point) {
     MakeCurrent(s);
     if (point.first) {
         StartTrajectory(s);
@@ -373,6 +370,17 @@ int AddTextWindowOdePoint(TextWindowState *s, const RunPoint &point) {
         std::memcpy(point.values, saved, sizeof(double) * n);
         std::free(saved);
     }
+    return r;
+}
+
+}  // namespace
+
+// A window that searches crossings needs the method's history back to the
+// point its next search starts from.
+int AddTextWindowOdePoint(TextWindowState *s, const RunPoint &point) {
+    if (!s) return 0;
+    const int r = AddOdePoint(s, point);
+    if (s->count != 0 && s->frequency != 0 && (s->increasing || s->decreasing)) PinHistory(s->previousTime);
     return r;
 }
 

@@ -143,6 +143,8 @@ protected:
     }
     std::vector<std::string> Boxes() const {
         EXPECT_TRUE(gRecorder.compilerErrors.empty());
+        for (const RecordedCompilerError &e : gRecorder.compilerErrors)
+            ADD_FAILURE() << e.label << ": " << e.message << " in " << e.text;
         std::vector<std::string> out;
         for (const RecordedBox &b : gRecorder.boxes) out.push_back(b.text);
         return out;
@@ -263,6 +265,60 @@ TEST_F(TextWindowOutputTest, SectionsAreLocatedToTheWindowsError) {
             EXPECT_NEAR(rows[2][2], root, 2e-7);
             EXPECT_NEAR(rows[4][2], root, 2e-7);
             EXPECT_EQ(rows[4][0], 1);
+        }
+    }
+}
+
+// Forced Duffing, x'' + 0.3 x' - x + x^3 = 0.5 cos(1.2 t), listed at its
+// section sin(1.2 t) = 0 upwards: 19 crossings in [0, 100], at 2 pi k / 1.2.
+// Output points come every 0.05, several steps apart, so a search reaches
+// back past the newest steps whatever "Retarded points" keeps.
+TEST_F(TextWindowOutputTest, SectionsOfForcedDuffingComeAtTheirTimesWhateverHistoryIsKept) {
+    FreeProblemWorkspace();
+    gProblemKind = kOdeSystem;
+    gDimension = 2;
+    ASSERT_EQ(NewProblemWorkspace(), 1);
+    // A system's variables count from 1.
+    SetNonEmptyStringCopy(gEquationTexts[0], "x[2]");
+    SetNonEmptyStringCopy(gEquationTexts[1], "-0.3 * x[2] + x[1] - x[1] * x[1] * x[1] + 0.5 * cos(1.2 * t)");
+    gInitialValues[0] = 1;
+    gInitialValues[1] = 0;
+    gTolerance = 1e-12;
+    gOutputStep = 0.05;
+    gLastValue = 100;
+    Columns({"t", "x[1]", "x[2]"}, {"%.17g ", "%.17g ", "%.17g\\n"});
+    window.poincare = window.increasing = 1;
+    SetNonEmptyStringCopy(window.condition, "sin(1.2 * t)");
+    window.crossingError = 1e-13;
+    window.capture = 1;
+    const double kTwoPi = 6.283185307179586477;
+    std::vector<std::vector<double>> reference;
+    for (unsigned kept : {1000u, 1u, 0u}) {
+        SCOPED_TRACE(kept);
+        gRetardedPoints = kept;
+        gInterpolate = 1;
+        gMethodReady = 0;
+        const std::string file = TempFile("vr_duffing_section.txt");
+        SetNonEmptyStringCopy(window.outputFile, file.c_str());
+        Run();
+        EXPECT_TRUE(Boxes().empty());
+        std::vector<std::vector<double>> rows;
+        const std::string text = ReadFile(file);
+        for (const char *p = text.c_str(); *p;) {
+            double t, x, v;
+            int used = 0;
+            ASSERT_EQ(std::sscanf(p, "%lf %lf %lf%n", &t, &x, &v, &used), 3);
+            rows.push_back({t, x, v});
+            p += used;
+            while (*p == '\r' || *p == '\n') ++p;
+        }
+        ASSERT_EQ(rows.size(), 19u);
+        for (size_t k = 0; k < rows.size(); ++k)
+            EXPECT_NEAR(rows[k][0], kTwoPi * static_cast<double>(k + 1) / 1.2, 1e-12) << k;
+        if (reference.empty()) reference = rows;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            EXPECT_NEAR(rows[k][1], reference[k][1], 1e-9) << k;
+            EXPECT_NEAR(rows[k][2], reference[k][2], 1e-9) << k;
         }
     }
 }
