@@ -64,6 +64,14 @@ void HandOut() {
     gHandedValid = 1;
 }
 
+// A scan value run again by Continue after a stop: its windows already
+// hold its start and its points up to `through`, and get only what follows.
+struct ResumedValue {
+    int on;
+    double through;
+};
+ResumedValue gResumed;
+
 // Where the next target is read from "Discontinuities".
 const char *gDiscontinuityRest;
 
@@ -368,6 +376,69 @@ void AdvanceMark(double t) {
 
 bool MarkPassed(double t) { return gForward ? gOutputTime < t : gOutputTime > t; }
 
+// ---- The bifurcation scan. Its values are base + i x Step, counted rather
+// than summed, so that they neither drift nor pass End.
+struct Scan {
+    int valid;
+    double base, step;
+    long long index;    // of the value being run, or to be run next
+    long long started;  // the value whose start the windows got, or -1
+};
+Scan gScan;
+
+// The last index: the last value that does not pass End, where a value
+// less than a billionth of a Step beyond it (rounding) stands for End.
+long long LastScanIndex() {
+    const double step = gScan.step;
+    // A Step that cannot move the parameter: one value.
+    if (gScan.base + step == gScan.base) return 0;
+    const double q = (gScanEnd - gScan.base) / step;
+    if (!(q >= -1e-9)) return -1;
+    const double last = std::floor(q + 1e-9);
+    return last < 9e15 ? static_cast<long long>(last) : 9000000000000000LL;
+}
+
+double ScanValue(long long i) {
+    const double v = gScan.base + static_cast<double>(i) * gScan.step;
+    return (gScan.step > 0 && v > gScanEnd) || (gScan.step < 0 && v < gScanEnd) ? gScanEnd : v;
+}
+
+// Start: from Begin. Continue: from the value where the scan stopped; the
+// windows got the start of the scan and of that value already, and its
+// points up to the last one handed out. A Step changed in between goes on
+// from the value reached.
+void RunBifurcationScan() {
+    const int continuing = gRunState.canContinue;
+    const bool resuming = continuing && gScan.valid && gScan.started == gScan.index;
+    if (!resuming) DispatchToChildren(1);
+    const double step = gScanBegin <= gScanEnd ? std::fabs(gOutputStep) : -std::fabs(gOutputStep);
+    gOutputStep = step;
+    if (!continuing || !gScan.valid) {
+        gScan = Scan{1, continuing ? gTrajectoryValue : gScanBegin, step, 0, -1};
+        gTrajectoryValue = gScan.base;
+    } else if (step != gScan.step) {
+        gScan.base += static_cast<double>(gScan.index) * gScan.step;
+        gScan.started = resuming ? 0 : -1;
+        gScan.index = 0;
+        gScan.step = step;
+    }
+    gResumed = ResumedValue{resuming ? 1 : 0, gHandedValid ? gHandedTime : -HUGE_VAL};
+    const long long last = LastScanIndex();
+    while (!gRunState.stopRequested && gScan.index <= last) {
+        gTrajectoryValue = ScanValue(gScan.index);
+        gRunState.trajectoryAborted = 0;
+        gInfinityReached = 0;
+        ComputeInitialPoint();
+        gScan.started = gScan.index;
+        IterateMapToEnd();
+        gResumed.on = 0;
+        // A stopped value is resumed by Continue.
+        if (gRunState.stopRequested) break;
+        gScan.index += 1;
+    }
+    gResumed.on = 0;
+}
+
 // The run's body, steps 9 to 12, behind the recovery point.
 void RunBody() {
     if (gRunHost.compileProblem && !gRunHost.compileProblem()) return;
@@ -513,23 +584,7 @@ void RunMapFamily() {
     if (!gBifurcationDiagram) {
         RunFamilyLoops(MapMember);
     } else {
-        ForEachChild(DispatchFirstProc, 1);
-        const double step = gScanBegin <= gScanEnd ? std::fabs(gOutputStep) : -std::fabs(gOutputStep);
-        gOutputStep = step;
-        if (!gRunState.canContinue) gTrajectoryValue = gScanBegin;
-        while (!gRunState.stopRequested &&
-               (step > 0 ? gTrajectoryValue < gScanEnd * 1.000001 : gTrajectoryValue > gScanEnd * 0.999999)) {
-            gRunState.trajectoryAborted = 0;
-            gInfinityReached = 0;
-            ComputeInitialPoint();
-            IterateMapToEnd();
-            // A stopped member is resumed by Continue; a Step that cannot
-            // move the parameter ends the scan after one value.
-            if (gRunState.stopRequested) break;
-            const double next = gTrajectoryValue + step;
-            if (next == gTrajectoryValue) break;
-            gTrajectoryValue = next;
-        }
+        RunBifurcationScan();
     }
     EndFamily();
 }
@@ -553,7 +608,7 @@ void ComputeInitialPoint() {
     // Windows start their curves at the initial point: t and x, and the
     // same values in the output vector.
     std::memcpy(gOutputValues, gVariables, sizeof(double) * n);
-    DispatchToChildren(1);
+    if (!gResumed.on) DispatchToChildren(1);
     if (gMask87) CheckFpuStatus();
 }
 
@@ -615,7 +670,8 @@ int VR_PLUGIN_CALL MapOutputCallback(double t, const double *y) {
     if (gOutputTime <= t) {
         std::memcpy(gOutputValues, y, sizeof(double) * Dimension());
         gOutputTime = t;
-        HandOut();
+        if (gResumed.on && t <= gResumed.through) PumpRunMessages();
+        else HandOut();
     }
     return FinishCallback(y);
 }

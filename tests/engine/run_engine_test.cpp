@@ -895,10 +895,13 @@ TEST_F(RunEngineTest, BifurcationScanRunsEachParameterValueOnce) {
         std::vector<double> values;
     } cases[] = {
         {1, 1, 0.1, {1}},
-        {0, 0, 0.1, {}},
-        {-1, -1, 0.1, {}},
+        {0, 0, 0.1, {0}},
+        {-1, -1, 0.1, {-1}},
         {1, 2, 0.5, {1, 1.5, 2}},
         {2, 1, 0.5, {2, 1.5, 1}},
+        {-2, -1, 0.5, {-2, -1.5, -1}},
+        {0.1, 0.3, 0.1, {0.1, 0.2, 0.3}},  // 0.1 + 2 x 0.1 rounds above End
+        {0, 1, 0.4, {0, 0.4, 0.8}},
         {1, 1, 0, {1}},  // a Step that cannot move the parameter
     };
     for (const Case &c : cases) {
@@ -912,6 +915,39 @@ TEST_F(RunEngineTest, BifurcationScanRunsEachParameterValueOnce) {
             if (values.empty() || values.back() != p.tp) values.push_back(p.tp);
         EXPECT_EQ(values, c.values) << c.begin << " " << c.end;
         EXPECT_EQ(GraphPoints().size(), 4 * c.values.size());
+    }
+}
+
+// The i-th value is Begin + i x Step, not a sum that drifts: from 2.5 in
+// steps of 0.0001 the scan reaches 4 itself and nothing beyond it (a sum
+// reads 3.9999000000031653 for 3.9999 and goes on to 4.0000000000031655).
+TEST_F(RunEngineTest, BifurcationScanValuesAreCountedAndStopAtEnd) {
+    MakeWorkspace(kMap, 1);
+    gEquationCode[0] = Compile("x");
+    gMethodReady = 0;
+    gSolverMethod = SolverMethod{};
+    gBifurcationDiagram = 1;
+    gLastValue = 0;
+    struct Case {
+        double begin, step, end;
+        size_t count;
+    } cases[] = {
+        {2.5, 0.0001, 4, 15001},
+        {4, 0.0001, 2.5, 15001},
+        {0, 0.001, 1, 1001},
+    };
+    for (const Case &c : cases) {
+        fakeHost_.points.clear();
+        gScanBegin = c.begin;
+        gScanEnd = c.end;
+        gOutputStep = c.step;
+        Start();
+        const std::vector<PointRecord> points = GraphPoints();
+        ASSERT_EQ(points.size(), c.count) << c.begin;
+        const double step = c.begin < c.end ? c.step : -c.step;
+        for (size_t i = 0; i < points.size(); ++i)
+            ASSERT_EQ(points[i].tp, c.begin + static_cast<double>(i) * step) << i;
+        EXPECT_EQ(points.back().tp, c.end);
     }
 }
 

@@ -432,6 +432,66 @@ TEST_F(TextWindowOutputTest, AnIntegratorThatCannotGiveTheCrossingStopsTheRun) {
     EXPECT_EQ(gLastOutputTime, 0.5);  // nothing after the crossing's point
 }
 
+// A bifurcation scan stopped in the middle of a value and continued runs
+// that value again from its first iterate, but its file and window get only
+// the rows they have not had: the same as a scan never stopped.
+int gStopAtPoint, gPointsSeen;
+
+TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
+    FreeProblemWorkspace();
+    gProblemKind = kMap;
+    gDimension = 1;
+    ASSERT_EQ(NewProblemWorkspace(), 1);
+    SetNonEmptyStringCopy(gColumnTable[kColumnTrajectory].name, "r");
+    SetNonEmptyStringCopy(gEquationTexts[0], "r * x * (1 - x)");
+    gInitialValues[0] = 0.3;
+    gFirstValue = 0;
+    gLastValue = 20;
+    gBifurcationDiagram = 1;
+    gScanBegin = 3.5;
+    gScanEnd = 3.6;
+    gRetardedPoints = 0;
+    Columns({"r", "n", "x"}, {"%.17g ", "%g ", "%.17g\\n"});
+    window.capture = 1;
+    gRunHost.addTextMapPoint = [](void *, const RunPoint *p) {
+        AddTextWindowMapPoint(&window, *p);
+        if (!p->first && ++gPointsSeen == gStopAtPoint) gRunState.stopRequested = 1;
+    };
+    struct Case {
+        unsigned frequency;
+        int stopAt;  // the point after which Stop comes
+    } cases[] = {{1, 30}, {3, 50}, {1, 21}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        window.frequency = c.frequency;
+        gOutputStep = 0.05;
+        const std::string whole = TempFile("vr_scan_whole.txt");
+        SetNonEmptyStringCopy(window.outputFile, whole.c_str());
+        gStopAtPoint = 0;
+        control.text.clear();
+        Run();
+        const std::string shown = control.text;
+        control.text.clear();
+        const std::string stopped = TempFile("vr_scan_stopped.txt");
+        SetNonEmptyStringCopy(window.outputFile, stopped.c_str());
+        gOutputStep = 0.05;
+        gPointsSeen = 0;
+        gStopAtPoint = c.stopAt;
+        Run();
+        EXPECT_EQ(gPointsSeen, c.stopAt);
+        EXPECT_EQ(gRunState.canContinue, 1);
+        StartSolving();  // Continue
+        EXPECT_TRUE(Boxes().empty());
+        const std::string text = ReadFile(whole);
+        EXPECT_EQ(ReadFile(stopped), text);
+        // Three values of 21 iterates, every frequency-th listed.
+        size_t rows = 0;
+        for (char ch : text) rows += ch == '\n';
+        EXPECT_EQ(rows, 3 * (21 / c.frequency) + 2) << text;  // and two separators
+        EXPECT_EQ(control.text, shown);
+    }
+}
+
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.
 TEST_F(TextWindowOutputTest, MapsListPointsRunningMeansAndHistograms) {
     FreeProblemWorkspace();
