@@ -17,7 +17,6 @@ double gDerivativeTolerance = 1e-5;
 int gUseInitialFunctions;
 
 const PcodeProgram *gAxisCode[2];
-PcodeProgram *gStatusLineCode[2];
 const PcodeProgram *const *gTextColumnCode;
 const PcodeProgram *gConditionCode;
 
@@ -301,3 +300,13 @@ double EvaluateDelayedValue(double k, double t) {
     if (status < 0) RaiseEvalError(status == -1 ? -4 : -5);
     return value;
 }
+
+namespace {
+
+// The compiler lies below the bridges and binds delayed values through the
+// pointer of the built-in tables: filled here, before main.
+struct DelayedValueBuiltinFirst {
+    DelayedValueBuiltinFirst() { gDelayedValueBuiltin = EvaluateDelayedValue; }
+} gDelayedValueBuiltinFirst;
+
+}  // namespace

@@ -18,9 +18,7 @@ extern int gUseInitialFunctions;
 
 // Compiled code of whatever window is being served; the windows set these
 // before evaluating (as they set gCurrentGraph). Null: nothing to evaluate.
-// The status line's code is the problem's own: gStatusLineCode, set by
-// CompileProblem and kept here beside the other code the bridges run.
-extern PcodeProgram *gStatusLineCode[2];
+// The status line's code is the problem's own (gStatusLineCode, workspace.h).
 extern const PcodeProgram *gAxisCode[2];
 extern const PcodeProgram *const *gTextColumnCode;
 extern const PcodeProgram *gConditionCode;

@@ -11,7 +11,7 @@
 #include "math_routines.h"
 #include "file_channels.h"
 #include "run_control.h"
-#include "solver_dll.h"
+#include "solver_dll_entry.h"
 
 namespace {
 
@@ -175,6 +175,8 @@ bool EqualIgnoringCase(const char *a, const char *b) {
 
 }  // namespace
 
+BuiltinFunction2 gDelayedValueBuiltin;
+
 const BuiltinConstantEntry kBuiltinConstants[] = {
     {"CATALAN", 0.915965594177219},
     {"DEGREE", 0.017453292519943295},
@@ -206,6 +208,16 @@ int IsOneArgumentBuiltin(const char *name) {
         if (EqualIgnoringCase(kTables[1].entries[i].name, name)) return 1;
     return 0;
 }
+
+namespace {
+
+// The math-error report lies below the tables and asks them through its
+// pointer: filled here, before main.
+struct OneArgumentTestFirst {
+    OneArgumentTestFirst() { gIsOneArgumentBuiltin = IsOneArgumentBuiltin; }
+} gOneArgumentTestFirst;
+
+}  // namespace
 
 void SetDrawingCommandsEnabled(int flag) {
     if (!gDrawingIndexKnown) FindDrawingCommands();

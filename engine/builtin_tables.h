@@ -2,6 +2,7 @@
 // argument count and one of constants, searched by the compiler with the
 // name in upper case. Linear search, first match wins.
 #pragma once
+#include "projection.h"  // projx, projy
 
 typedef double (*BuiltinFunction0)();
 typedef double (*BuiltinFunction1)(double);
@@ -44,11 +45,14 @@ int IsOneArgumentBuiltin(const char *name);
 // window's axis expressions), with 0 the placeholders come back.
 void SetDrawingCommandsEnabled(int flag);
 
-// --- Functions the compiler binds by address outside the tables; their
-// bodies come with the evaluation bridges and the 3-D projection.
+// --- Functions the compiler binds by address outside the tables.
 
-// The built-in behind name(t) and x(k, t): variable k's value at time t.
+// The built-in behind name(t) and x(k, t): variable k's value at time t. Its
+// body comes with the evaluation bridges, which read the stepping method's
+// history, above the compiler: they put it into gDelayedValueBuiltin before
+// the program starts, and the compiler binds what it holds (null: no name
+// of a delayed value is known).
 double EvaluateDelayedValue(double k, double t);
-// Screen coordinates of a 3-D point under the current view point.
-double projx(double x, double y, double z);
-double projy(double x, double y, double z);
+extern BuiltinFunction2 gDelayedValueBuiltin;
+
+// projx and projy, bound the same way, come with the 3-D projection.

@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include "builtin_tables.h"
-#include "fused_equations.h"
 #include "math_plugins.h"
 #include "mathlink.h"
 #include "opcodes.h"
 
+unsigned gPcodeGeneration;
 const char *gCompileErrorPos;
 const char *gCompileCursor;
-ColumnEntry *gNameTable;
 DelayedValueName gCollectiveDelayedName;
 int gCollectiveDelayedCount;
 
@@ -263,16 +262,16 @@ void LookUpFunctionName(CompilerState &sc, Token &t) {
             return;
         }
     }
-    for (int i = 0; gDelayedNames && i < gDelayedNameCount; ++i)
+    for (int i = 0; gDelayedValueBuiltin && gDelayedNames && i < gDelayedNameCount; ++i)
         if (NameIs(sc, gDelayedNames[i].name)) {
             t.kind = kTokenDelayed;
             t.value = i + (gColumnTable ? gColumnTable[kColumnVariables].low : 0);
-            t.function = reinterpret_cast<BuiltinFunction>(static_cast<BuiltinFunction2>(EvaluateDelayedValue));
+            t.function = reinterpret_cast<BuiltinFunction>(gDelayedValueBuiltin);
             return;
         }
-    if (gCollectiveDelayedCount > 0 && NameIs(sc, gCollectiveDelayedName.name)) {
+    if (gDelayedValueBuiltin && gCollectiveDelayedCount > 0 && NameIs(sc, gCollectiveDelayedName.name)) {
         t.kind = kTokenCall2;
-        t.function = reinterpret_cast<BuiltinFunction>(static_cast<BuiltinFunction2>(EvaluateDelayedValue));
+        t.function = reinterpret_cast<BuiltinFunction>(gDelayedValueBuiltin);
         return;
     }
     if (std::strcmp(sc.name, "projx") == 0 || std::strcmp(sc.name, "projy") == 0) {

@@ -43,12 +43,13 @@ constexpr int kMaxNesting = 200;
 extern const char *gCompileErrorPos;
 extern const char *gCompileCursor;
 
-// The names the compiler binds: normally the column table (gColumnCount
-// entries); switched for graphics elements while their expressions compile.
-extern ColumnEntry *gNameTable;
 // The collective name for x(k, t), while gCollectiveDelayedCount is 1.
 extern DelayedValueName gCollectiveDelayedName;
 extern int gCollectiveDelayedCount;
+
+// Counts every CompileExpression: forms derived from code of an older count
+// (the fused equations) are rebuilt before they are used again.
+extern unsigned gPcodeGeneration;
 
 // Compiles the NUL-terminated text into buffer (size bytes). Returns the
 // code length including the final opcode 0, which never exceeds size; on

@@ -589,3 +589,13 @@ int Dop853Interpolate(int which, double t, double *out, InitialFunctionFallback 
     }
     return AnswerFromRing(first, wanted, t, out);
 }
+
+namespace {
+
+// The method of a run until a problem chooses another. The record lies below
+// every method, so its first value is put in from here, before main.
+struct BuiltinMethodFirst {
+    BuiltinMethodFirst() { gSolverMethod = {Dop853Interpolate, Dop853Step, Dop853Init, Dop853End}; }
+} gBuiltinMethodFirst;
+
+}  // namespace

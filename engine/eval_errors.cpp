@@ -22,6 +22,8 @@ int gEvaluating;
 // Nesting depth of recovery points: a jump with none set would land nowhere.
 int gRecoveryDepth;
 
+int (*gIsOneArgumentBuiltin)(const char *name);
+
 namespace {
 
 double *gRecoveryStackTop;
@@ -178,7 +180,7 @@ int ReportMathError(MathErrorRecord *record) {
     char message[kMessageBufferSize];
     std::snprintf(message, sizeof message, "%s", LoadTextResource(gLastStringId));
     char text[kMessageBufferSize];
-    if (IsOneArgumentBuiltin(record->name))
+    if (gIsOneArgumentBuiltin && gIsOneArgumentBuiltin(record->name))
         std::snprintf(text, sizeof text, "%.*s(%g)\n%s.", kMaxNameShown, record->name, record->arg1, message);
     else
         std::snprintf(text, sizeof text, "%.*s(%g,%g)\n%s.", kMaxNameShown, record->name, record->arg1,

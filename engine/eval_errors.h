@@ -145,6 +145,7 @@ int ReportMathError(MathErrorRecord *record);
 double CheckLibraryResult(const char *name, double a1, double a2, double result);
 #endif
 
-// 1 when name is a keyword of the one-argument built-in table (any case).
-// Provided by the built-in function tables.
-int IsOneArgumentBuiltin(const char *name);
+// 1 when name is a keyword of the one-argument built-in table (any case):
+// IsOneArgumentBuiltin of the built-in tables, which lie above and put it
+// in before the program starts. Null: every name is shown with two arguments.
+extern int (*gIsOneArgumentBuiltin)(const char *name);

@@ -16,7 +16,6 @@
 #include "platform.h"
 #include "workspace.h"
 
-unsigned gPcodeGeneration;
 
 // Every error leaves by a jump to the caller's recovery point: the
 // evaluation loop holds nothing with a destructor.

@@ -10,10 +10,6 @@
 #include "compiler.h"
 #include "eval_errors.h"
 
-// Counts every CompileExpression: the form built from code of an older
-// count is rebuilt before it is used again.
-extern unsigned gPcodeGeneration;
-
 // Builds the form of code[0..count-1]. 0 when memory ran short (the
 // equations then run through RunPcode).
 int BuildFusedEquations(PcodeProgram *const *code, int count);

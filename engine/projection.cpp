@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "builtin_tables.h"
 
 namespace {
 

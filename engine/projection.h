@@ -24,6 +24,8 @@ void SetDefaultViewPoint(ViewPoint &v);
 // 2.0; otherwise leaves v alone.
 void SetupProjection(ViewPoint &v);
 
-// projx and projy (declared in builtin_tables.h) read gViewPoint, set up
-// first when its marker holds 2.0. A point in the eye's plane of a perspective
-// view (zero denominator) gives +infinity.
+// The expression language's projx and projy: screen coordinates of a 3-D
+// point under gViewPoint, set up first when its marker holds 2.0. A point in
+// the eye's plane of a perspective view (zero denominator) gives +infinity.
+double projx(double x, double y, double z);
+double projy(double x, double y, double z);

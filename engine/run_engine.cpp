@@ -17,12 +17,10 @@
 #include "run_host.h"
 #include "settings.h"
 #include "shooting.h"
-#include "solver_dll.h"
+#include "solver_dll_entry.h"
 #include "solver_method.h"
 #include "string_ids.h"
 #include "workspace.h"
-
-RunHost gRunHost;
 
 double gOutputTime;
 double *gOutputValues;
@@ -40,6 +38,16 @@ double gTrajectoryStart;
 int gExitAfterRun;
 
 void (*gSolveBoundaryConditions)() = SolveBoundaryConditions;
+
+namespace {
+
+// The shooting lies below the engine and reaches its trial run through its
+// pointer: filled here, before main.
+struct TrialRunFirst {
+    TrialRunFirst() { gRunToBoundaryPoint = RunToBoundaryPoint; }
+} gTrialRunFirst;
+
+}  // namespace
 
 namespace {
 

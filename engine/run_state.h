@@ -1,6 +1,6 @@
 // The control words of a run, for the code that only steers or tests it
 // (pumps, error boxes, built-in functions) without the stepping method
-// (solver_method.h, which defines gRunState).
+// (solver_method.h). run_state.cpp defines gRunState.
 #pragma once
 
 // Seven 32-bit words, all zero at start-up.

@@ -8,10 +8,11 @@
 #include "linear_algebra.h"
 #include "messages.h"
 #include "problem_settings.h"
-#include "run_engine.h"
 #include "run_state.h"
 #include "string_ids.h"
 #include "workspace.h"
+
+void (*gRunToBoundaryPoint)();
 
 namespace {
 
@@ -56,7 +57,7 @@ void Fail(int stringId) {
 // or the trajectory failed (it has shown its own message).
 bool TrialRun(const double *start, int n) {
     CopyValues(gVariables, start, n);
-    RunToBoundaryPoint();
+    if (gRunToBoundaryPoint) gRunToBoundaryPoint();
     return !gRunState.trajectoryAborted && !gRunState.stopRequested;
 }
 

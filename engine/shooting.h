@@ -1,7 +1,7 @@
 // Boundary conditions by shooting: the initial values x0 of a trajectory
 // are corrected by Newton's method until the problem's boundary functions
 // vanish at the boundary "Point". Each residual is a trial run from the
-// trial initial values to "Point" (RunToBoundaryPoint, run_engine.h); the
+// trial initial values to "Point" (gRunToBoundaryPoint, below); the
 // Jacobian is built by forward differences, one more trial run per
 // variable, and the correction comes from a dense LU solve.
 #pragma once
@@ -18,3 +18,8 @@
 // shown its own message). Whenever it does not converge, x0 is put back as
 // it was: the user's guess is never left replaced by a diverging iterate.
 void SolveBoundaryConditions();
+
+// The trial run from t0 and the current x to "Point": RunToBoundaryPoint of
+// the run engine, which lies above and puts it in before the program starts.
+// Null: no trial run (x stays as it is).
+extern void (*gRunToBoundaryPoint)();

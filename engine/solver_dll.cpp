@@ -9,9 +9,7 @@
 #include "string_ids.h"
 #include "workspace.h"
 
-SolverDllEntry gSolverDll;
 void *gSolverHostInstance;
-CodeLibraryHooks gCodeLibraryHooks;
 
 namespace {
 
@@ -78,5 +76,3 @@ void SolverDllEnd() {
 SolverParamEntry *GetSolverDllParam(int index) {
     return gSolverDll.ParamDLL ? gSolverDll.ParamDLL(index) : nullptr;
 }
-
-double ITERATIONORDER() { return gSolverDll.IterOrderDLL ? gSolverDll.IterOrderDLL() : 0; }

@@ -1,6 +1,6 @@
 // The entry points of a loaded solver library alone, for the code that only
-// tests or clears them without the method hooks (solver_dll.h; solver_dll.cpp
-// defines gSolverDll).
+// tests or clears them without the method hooks (solver_dll.h), and the
+// choice among the libraries that the platform installs.
 #pragma once
 #include <cstddef>
 
@@ -47,3 +47,18 @@ struct SolverDllEntry {
 };
 
 extern SolverDllEntry gSolverDll;
+
+// The selectable code libraries, as the platform installs them. solverInit:
+// the initialiser of a loaded library (SolverDllInit); null, the built-in
+// integrator stands in also when a library is selected. menuChanged: after a
+// new selection, with the entry text and its help file (both "" when none),
+// so the frame puts the library's item into its Help menu; null, nothing.
+struct CodeLibraryHooks {
+    int (*solverInit)();
+    void (*menuChanged)(const char *entry, const char *helpFile);
+};
+extern CodeLibraryHooks gCodeLibraryHooks;
+
+// The expression language's ITERATIONORDER: the library's IterOrderDLL, 0
+// without one.
+double ITERATIONORDER();

@@ -1,12 +1,11 @@
 #include "solver_method.h"
 
-#include "dop853.h"
 #include "platform.h"
 
-// The built-in integrator until a problem chooses another method.
-SolverMethod gSolverMethod = {Dop853Interpolate, Dop853Step, Dop853Init, Dop853End};
+// The built-in integrator until a problem chooses another method: its hooks
+// are put in by the integrator itself before the program starts (dop853.cpp).
+SolverMethod gSolverMethod;
 int gMethodReady;
-RunState gRunState;
 int gMethodCleanupPending;
 
 HistoryPins gHistoryPins;

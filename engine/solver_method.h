@@ -23,6 +23,8 @@ struct SolverMethod {
     void (*cleanup)();  // frees the method's storage; safe at any time, twice too
 };
 
+// The built-in integrator's set (Dop853Interpolate, Dop853Step, Dop853Init,
+// Dop853End) is its value when the program starts.
 extern SolverMethod gSolverMethod;
 
 // The current method has been initialised for the current problem.

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bridges.h"
-#include "compiler.h"
 #include "eval_errors.h"
 #include "memory.h"
 #include "messages.h"
@@ -30,6 +28,8 @@ double *gVariables, *gSavedVariables, *gWorkVectorA, *gWorkVectorB, *gInitialVal
 double *gBridgeVariables, *gBridgeInitialValues;
 
 unsigned char **gEquationCode, **gInitialFunctionCode, **gBoundaryCode;
+unsigned char *gStatusLineCode[2];
+ColumnEntry *gNameTable;
 char **gEquationTexts, **gInitialFunctionTexts, **gBoundaryTexts;
 int gTextArrayCount;
 
@@ -38,7 +38,6 @@ int gDelayedNameCount;
 
 char *gStatusFirstExpression, *gStatusSecondExpression, *gStatusFormat, *gDiscontinuities;
 
-ValueStack gValueStack;
 unsigned char *gPcodeBuffer;
 char *gProblemTextBuffer, *gEditorTextBuffer;
 size_t gProblemTextLength;

@@ -50,6 +50,10 @@ enum ColumnIndex {
 };
 
 extern ColumnEntry *gColumnTable;  // 2n + 9 entries
+// The names the compiler binds: normally the column table (gColumnCount
+// entries); switched for graphics elements while their expressions compile.
+// Null: the column table itself.
+extern ColumnEntry *gNameTable;
 // The names the compiler binds: the column table's, but the 16 element
 // names while graphics elements compile and draw.
 extern int gColumnCount;
@@ -76,6 +80,9 @@ extern double *gBridgeInitialValues;
 extern unsigned char **gEquationCode;
 extern unsigned char **gInitialFunctionCode;
 extern unsigned char **gBoundaryCode;
+// The status line's two expressions, set by CompileProblem; null when not
+// compiled.
+extern unsigned char *gStatusLineCode[2];
 
 // Owned texts, gTextArrayCount each (the n at allocation).
 extern char **gEquationTexts;

@@ -13,7 +13,9 @@ and, for a member function, where the file names its class; static names
 and calls through function pointers (hook records) are not uses.
 
 The layout: each folder uses (includes or calls) only itself and the folders
-before it in LAYOUT, and the portable folders include no Windows header.
+before it in LAYOUT, and the portable folders include no Windows header; a
+unit of the engine uses only units of its own layer and of those before it
+in ENGINE_LAYERS.
 Tests (tests/ and the tests/ folders of the companions) are not product.
 
 Usage: include_cycles.py [SOURCE_ROOT] [--known] [--allow UNIT,UNIT,...] [FOLDER ...]
@@ -45,18 +47,25 @@ WINDOWS_HEADERS = {"windows.h", "windowsx.h", "commctrl.h", "commdlg.h", "shella
                    "richedit.h", "winspool.h", "ole2.h", "objbase.h", "mmsystem.h", "winuser.h"}
 PRODUCT_FOLDERS = [folder for folder, _ in LAYOUT]
 
-# Cycles that are known and not yet cut, each by name with its units: the
-# host test passes them (--known) so that it guards against new ones.
-KNOWN_CYCLES = {
-    "the engine's core: run state, workspace, compiler, tables and solvers": [
-        "engine/bridges", "engine/builtin_math", "engine/builtin_tables", "engine/compiler",
-        "engine/dop853", "engine/drawing_commands", "engine/eval_errors", "engine/file_channels",
-        "engine/fpu_faults", "engine/fused_equations", "engine/interpreter", "engine/linear_algebra",
-        "engine/map_stepper", "engine/math_routines", "engine/mathlink", "engine/memory",
-        "engine/messages", "engine/problem_settings", "engine/projection", "engine/run_control",
-        "engine/run_engine", "engine/shooting", "engine/solver_dll", "engine/solver_dll_entry",
-        "engine/solver_method", "engine/workspace"],
-}
+# The engine's units in layers, bottom to top, as in the README's layout
+# list. A unit named in no layer is not held to one.
+ENGINE_LAYERS = [
+    ("foundation", ["platform", "heap", "x87_unit", "string_table", "messages", "memory",
+                    "number_format", "settings", "settings_store", "run_state", "run_host",
+                    "value_stack", "solver_method", "eval_errors", "fpu_faults", "opcodes"]),
+    ("problem", ["problem_settings", "workspace", "projection"]),
+    ("numerics", ["math_routines", "builtin_math", "linear_algebra", "root_finder"]),
+    ("language", ["run_control", "drawing_commands", "file_channels", "solver_dll_entry",
+                  "builtin_tables", "math_plugins", "mathlink", "compiler", "interpreter",
+                  "fused_equations"]),
+    ("run", ["bridges", "dop853", "dop853_coefficients", "map_stepper", "shooting", "run_engine",
+             "solver_dll", "compile_problem"]),
+]
+
+# Cycles that are known and not yet cut, each by name with its units: with
+# --known they pass, so that a check can guard against new ones while an old
+# one is being cut. None is left.
+KNOWN_CYCLES = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
@@ -305,17 +314,24 @@ def unit_graph(root, checked):
 
 
 def layout_faults(root, checked, graph, why):
-    """Uses of a unit of a folder the layout puts later, includes and calls
-    alike, and Windows headers in the portable folders."""
+    """Uses of a unit of a folder the layout puts later, or of an engine
+    layer that comes later, includes and calls alike, and Windows headers in
+    the portable folders."""
     files, _, _, system_includes = read_product(root)
     allowed = dict(LAYOUT)
+    layer_of = {os.path.join("engine", unit): (index, name)
+                for index, (name, units) in enumerate(ENGINE_LAYERS) for unit in units}
     faults = []
     for unit in sorted(graph):
         folder = folder_of(unit)
         for used in sorted(graph[unit]):
+            reasons = ", ".join(sorted(why[(unit, used)]))
             if folder_of(used) != folder and folder_of(used) not in allowed[folder]:
                 faults.append("%s uses %s (%s; %s/ may not use %s/)" % (
-                    unit, used, ", ".join(sorted(why[(unit, used)])), folder, folder_of(used)))
+                    unit, used, reasons, folder, folder_of(used)))
+            elif unit in layer_of and used in layer_of and layer_of[used][0] > layer_of[unit][0]:
+                faults.append("%s uses %s (%s; the engine's %s may not use its %s)" % (
+                    unit, used, reasons, layer_of[unit][1], layer_of[used][1]))
     for f in files:
         folder = folder_of(f)
         if folder in PORTABLE_FOLDERS and folder in checked:

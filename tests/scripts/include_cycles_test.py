@@ -103,12 +103,21 @@ class IncludeCyclesTest(unittest.TestCase):
                                              "win32/w uses graph_windows/gw"),
             "a plug-in uses the engine": ({"plugins/p/p.cpp": '#include "e.h"\n', "engine/e.h": "\n"},
                                           "plugins/p/p uses engine/e"),
+            "the engine's foundation calls its run": (
+                {"engine/run_engine.h": "void StartSolving();\n",
+                 "engine/run_engine.cpp": '#include "run_engine.h"\nvoid StartSolving() {}\n',
+                 "engine/memory.cpp": '#include "run_engine.h"\nvoid Retry() { StartSolving(); }\n'},
+                "engine/memory uses engine/run_engine (#include, StartSolving; "
+                "the engine's foundation may not use its run)"),
         }
         for name, (files, fault) in cases.items():
             with self.subTest(name):
                 status, report = run(files)
                 self.assertEqual(status, 1)
                 self.assertIn(fault, report)
+        # Down the layers, and units in no layer, are free.
+        self.assertEqual(run({"engine/run_engine.cpp": '#include "memory.h"\n#include "z.h"\n',
+                              "engine/memory.h": "\n", "engine/z.h": '#include "memory.h"\n'})[0], 0)
         self.assertEqual(run({"shell/s.cpp": '#include <windows.h>\n#include "gw.h"\n',
                               "graph_windows/gw.h": '#include "w.h"\n', "win32/w.h": "\n"})[0], 0)
 

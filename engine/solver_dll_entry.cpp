@@ -1,0 +1,6 @@
+#include "solver_dll_entry.h"
+
+SolverDllEntry gSolverDll;
+CodeLibraryHooks gCodeLibraryHooks;
+
+double ITERATIONORDER() { return gSolverDll.IterOrderDLL ? gSolverDll.IterOrderDLL() : 0; }

@@ -1,0 +1,4 @@
+#include "value_stack.h"
+
+// Allocated and reset by the workspace (AllocValueStack, ResetValueStack).
+ValueStack gValueStack;
