@@ -51,6 +51,14 @@ void RecentProblemKey(const char *section, int slot, char *key) {
     if (length) key[length - 1] = static_cast<char>('1' + slot);
 }
 
+void ReadTextOption(const SettingsStore &store, const char *section, const OptionEntry &e) {
+    char key[kKeyTextSize], def[kSettingsPathSize];
+    LoadKey(e.keyId, key);
+    def[0] = 0;
+    if (e.defaultValue) PlatformLoadString(e.defaultValue, def, sizeof def);
+    StoreReadString(store, section, key, def, e.text, e.textSize, kSettingsUser, true);
+}
+
 // The profile reader strips white space (\v, \f and the DOS end-of-file
 // Ctrl+Z among it) around a value and one pair of quotes (either kind)
 // around what is left: a text that starts or ends with either is written in
@@ -63,8 +71,10 @@ bool NeedsQuotes(const char *text) {
     return n && (special(text[0]) || special(text[n - 1]));
 }
 
+}  // namespace
+
 void WriteTextValue(const SettingsStore &store, const char *section, const char *key, const char *text, int file) {
-    if (!NeedsQuotes(text)) {
+    if (!text || !NeedsQuotes(text)) {
         StoreWriteString(store, section, key, text, file);
         return;
     }
@@ -72,16 +82,6 @@ void WriteTextValue(const SettingsStore &store, const char *section, const char 
     std::snprintf(quoted, sizeof quoted, "\"%s\"", text);
     StoreWriteString(store, section, key, quoted, file);
 }
-
-void ReadTextOption(const SettingsStore &store, const char *section, const OptionEntry &e) {
-    char key[kKeyTextSize], def[kSettingsPathSize];
-    LoadKey(e.keyId, key);
-    def[0] = 0;
-    if (e.defaultValue) PlatformLoadString(e.defaultValue, def, sizeof def);
-    StoreReadString(store, section, key, def, e.text, e.textSize, kSettingsUser, true);
-}
-
-}  // namespace
 
 int StoreReadString(const SettingsStore &store, const char *section, const char *key, const char *def,
                     char *buffer, int size, int file, bool expand) {

@@ -26,6 +26,10 @@ int StoreReadString(const SettingsStore &store, const char *section, const char 
 int StoreReadInt(const SettingsStore &store, const char *section, const char *key, int def, int file);
 void StoreWriteString(const SettingsStore &store, const char *section, const char *key, const char *text,
                       int file);
+// A text that must read back as it was: in double quotes when it begins or
+// ends with what the profile reader strips (white space, \v, \f, Ctrl+Z, a
+// quote). A null text deletes the key.
+void WriteTextValue(const SettingsStore &store, const char *section, const char *key, const char *text, int file);
 const char *StoreEnumKeys(const SettingsStore &store, const char *section, int next, int file);
 int StoreGetOptionInt(const SettingsStore &store, int keyId, int def);
 void StoreWriteOptionInt(const SettingsStore &store, int keyId, int value);

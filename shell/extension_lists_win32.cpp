@@ -92,8 +92,8 @@ void WriteEntries(const ListSession &s) {
     DeleteSettingsSection(k.listSection, kSettingsShared);
     DeleteSettingsSection(k.helpSection, kSettingsShared);
     for (const ExtensionEntry &e : s.entries) {
-        WriteSettingString(k.listSection, e.name.c_str(), e.file.c_str(), kSettingsShared);
-        if (!e.help.empty()) WriteSettingString(k.helpSection, e.name.c_str(), e.help.c_str(), kSettingsShared);
+        WriteSettingText(k.listSection, e.name.c_str(), e.file.c_str(), kSettingsShared);
+        if (!e.help.empty()) WriteSettingText(k.helpSection, e.name.c_str(), e.help.c_str(), kSettingsShared);
     }
 }
 

@@ -112,7 +112,7 @@ void WriteMathLinkSettings() {
             const char digit[2] = {static_cast<char>('0' + (*k.value >= 0 && *k.value <= k.maxValue ? *k.value : 0)), 0};
             WriteSettingString(kMathLinkSection, k.key, digit, kSettingsShared);
         } else {
-            WriteSettingString(kMathLinkSection, k.key, k.text, kSettingsShared);
+            WriteSettingText(kMathLinkSection, k.key, k.text, kSettingsShared);
         }
     }
 }

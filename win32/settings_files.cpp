@@ -150,6 +150,10 @@ void WriteSettingString(const char *section, const char *key, const char *text, 
     StoreWriteString(kProfileStore, section, key, text, file);
 }
 
+void WriteSettingText(const char *section, const char *key, const char *text, int file) {
+    WriteTextValue(kProfileStore, section, key, text, file);
+}
+
 void DeleteSettingsSection(const char *section, int file) {
     WriteSettingString(section, nullptr, nullptr, file);
 }

@@ -41,6 +41,9 @@ int ReadSettingStringAsStored(const char *section, const char *key, const char *
 
 // A null key deletes the section, a null text deletes the key.
 void WriteSettingString(const char *section, const char *key, const char *text, int file);
+// A text the user typed (a name, a path, an argument), quoted where needed so
+// that leading and trailing blanks, tabs, \v, \f and Ctrl+Z read back.
+void WriteSettingText(const char *section, const char *key, const char *text, int file);
 void DeleteSettingsSection(const char *section, int file);
 
 // next 0: reads the key names of the section (in file order) and returns the

@@ -13,6 +13,10 @@ const ExtensionKind kExtensionKinds[4] = {
 
 bool IsStorableExtensionName(const std::string &name) {
     if (name.empty() || name[0] == ';' || name[0] == '[') return false;
+    // The name is the key: the profile reader strips these around a key,
+    // and a value's quotes do not help there.
+    auto stripped = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; };
+    if (stripped(name.front()) || stripped(name.back())) return false;
     return name.find('=') == std::string::npos;
 }
 

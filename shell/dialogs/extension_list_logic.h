@@ -25,7 +25,8 @@ struct ExtensionEntry {
 };
 
 // A name that the settings file can hold as a key: not empty, no "=", not
-// starting with ";" or "[" (either would read back as something else).
+// starting with ";" or "[", not starting or ending with a blank or a control
+// character the reader strips (each would read back as something else).
 bool IsStorableExtensionName(const std::string &name);
 
 // The first entry that may not be stored (bad name or empty file), or -1.

@@ -17,7 +17,10 @@ TEST(ExtensionList, NamesThatWouldCorruptTheSettingsAreRefused) {
         const char *name;
         bool ok;
     } cases[] = {{"Elliptic", true}, {"a;b [c]", true}, {"", false}, {"a=b", false},
-                 {";comment", false}, {"[Section]", false}, {"=", false}};
+                 {";comment", false}, {"[Section]", false}, {"=", false},
+                 // the reader would strip these from the key
+                 {" Elliptic", false}, {"Elliptic ", false}, {"\tE", false}, {"E\v", false},
+                 {"E\x1A", false}, {"Elliptic 2", true}};
     for (const auto &c : cases) EXPECT_EQ(IsStorableExtensionName(c.name), c.ok) << c.name;
 
     std::vector<ExtensionEntry> entries = {{"A", ":A.dll", ""}, {"B", "", "b.chm"}, {"C=", "c.dll", ""}};

@@ -104,9 +104,10 @@ TEST_F(ExtensionListsDialogTest, AddedLibraryCompilesAtOnceAndRemovingItMakesThe
 }
 
 // A name the settings file cannot hold is refused with the message, and the
-// dialog stays open with the entry selected; a ":" path is stored as typed.
+// dialog stays open with the entry selected; a ":" path is stored as typed,
+// and so are paths and help texts that begin or end with blanks or \v.
 TEST_F(ExtensionListsDialogTest, BadNamesAreRefusedAndPathsStoredAsTyped) {
-    std::string box;
+    std::string box, padded;
     DWORD testThread = GetCurrentThreadId();
     DialogDriver driver("Install Font Files", [&](HWND d) {
         Command(d, IDC_EXT_ADD);
@@ -121,15 +122,25 @@ TEST_F(ExtensionListsDialogTest, BadNamesAreRefusedAndPathsStoredAsTyped) {
             box = ItemText(b, 0xFFFF);
             CloseBox(b, IDOK);
         }
+        Type(d, IDC_EXT_NAME, " Second");
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        if (HWND b = WaitForOtherDialog(testThread, d)) {
+            padded = ItemText(b, 0xFFFF);
+            CloseBox(b, IDOK);
+        }
         Type(d, IDC_EXT_NAME, "Second");
+        Type(d, IDC_EXT_FILE, "  C:\\x.ft\v");
+        Type(d, IDC_EXT_HELP_FILE, "\"x.chm\" ");
         PostMessageA(d, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(RunExtensionListsDialog(nullptr, kFontFileList), 1);
     ASSERT_TRUE(driver.Wait());
     EXPECT_EQ(box, "Bad name or file");
+    EXPECT_EQ(padded, "Bad name or file");
     EXPECT_EQ(RawValue("Font files", "Good"), ":fonts\\good.ft");
     EXPECT_EQ(RawValue("Font help", "Good"), ":fonts\\good.chm");
-    EXPECT_EQ(RawValue("Font files", "Second"), "C:\\x.ft");
+    EXPECT_EQ(RawValue("Font files", "Second"), "  C:\\x.ft\v");
+    EXPECT_EQ(RawValue("Font help", "Second"), "\"x.chm\" ");
     EXPECT_EQ(RawValue("Font files", "a"), kMissing);
 }
 

@@ -100,6 +100,9 @@ TEST_F(MathLinkWin32Test, SettingsKeepEveryKeyAndRefuseChoicesOutOfRange) {
     gMathLinkSettings.mode = 1;
     std::strcpy(gMathLinkSettings.initialization[2], "Needs[\"X`\"]");
     std::strcpy(gMathLinkSettings.linkHost, "calc.example");
+    // Texts with blanks, \v or quotes at either end read back as they were.
+    std::strcpy(gMathLinkSettings.initialization[1], "  Print[1]\v");
+    std::strcpy(gMathLinkSettings.after[2], "\"-noprompt\"");
     WriteMathLinkSettings();
     EXPECT_EQ(RawValue("MathLink", "On"), "1");
     EXPECT_EQ(RawValue("MathLink", "MathLinkProt"), "2");
@@ -111,6 +114,8 @@ TEST_F(MathLinkWin32Test, SettingsKeepEveryKeyAndRefuseChoicesOutOfRange) {
     EXPECT_EQ(gMathLinkSettings.configuration, 2);
     EXPECT_STREQ(gMathLinkSettings.linkHost, "calc.example");
     EXPECT_STREQ(gMathLinkSettings.initialization[2], "Needs[\"X`\"]");
+    EXPECT_STREQ(gMathLinkSettings.initialization[1], "  Print[1]\v");
+    EXPECT_STREQ(gMathLinkSettings.after[2], "\"-noprompt\"");
     EXPECT_EQ(kMathLinkSettingKeyCount, 22);
 }
 
