@@ -119,6 +119,8 @@ VR_BRIDGE_INLINE void Leave(BridgeRecord *r, unsigned cells) {
 // point (the equations around a built-in that set a point of its own) is
 // still evaluating and keeps its point in place.
 void RestoreBridgesAfterAbort() {
+    // A pure expression left by the jump no longer keeps the hold.
+    if (gFpuHold.masked == 2) gFpuHold.masked = 1;
     const int depth = EvalRecoveryDepth();
     for (; gActiveBridge && gActiveBridge->depth >= depth; gActiveBridge = gActiveBridge->outer)
         Restore(gActiveBridge, gActiveBridge->cells);
@@ -138,14 +140,47 @@ double InitialFunctionOfTime(double t) { return EvaluateInitialFunction(gDiffere
 
 }  // namespace
 
+namespace {
+
+// While a run holds the x87 unit masked, expressions that can have no
+// effect (cells, constants, arithmetic, comparisons, jumps) are evaluated
+// masked; when they flag an exception the word traps with, they are
+// evaluated again under it, which traps where it always did. Anything else
+// gets the word back first. Flags found before are those of earlier work.
+bool BeginHeldEvaluation(int count, const PcodeProgram *const *code) {
+    if (!gFpuHold.masked) return false;
+    for (int i = 0; i < count; ++i)
+        if (code[i] && !PcodeIsPure(code[i])) {
+            ReleaseFpuHold();
+            return false;
+        }
+    if (HeldFpuFlags()) ReleaseFpuHold();
+    gFpuHold.masked = 2;  // RunPcode keeps the hold
+    return true;
+}
+
+// Whether the held evaluation must be made again under the run's word.
+bool EndHeldEvaluation(bool held) {
+    if (!held) return false;
+    gFpuHold.masked = 1;
+    if (!HeldFpuFlags()) return false;
+    ReleaseFpuHoldForRetry();
+    return true;
+}
+
+}  // namespace
+
 void EvaluateExpressionsAt(int count, double t, const double *y, double *out,
                            const PcodeProgram *const *code) {
     EnsureAbortHook();
+    const bool held = BeginHeldEvaluation(count, code);
     BridgeRecord r;
     Enter(&r, kSavedTime | kSavedVariables);
     gTime = t;
     Copy(gVariables, y, VariableCount());
     for (int i = 0; i < count; ++i) out[i] = code[i] ? RunPcode(code[i]) : 0;
+    if (EndHeldEvaluation(held))
+        for (int i = 0; i < count; ++i) out[i] = code[i] ? RunPcode(code[i]) : 0;
     Leave(&r, kSavedTime | kSavedVariables);
 }
 
@@ -192,6 +227,13 @@ void VR_PLUGIN_CALL RhsCallback(double t, double *y, double *dydt) {
         RunMachineEquations(gEquationCode, n, y, dydt, t))
         return;
     EvaluateRightHandSide(t, y, dydt);
+    // Flags the machine code found that the equations did not raise again
+    // came from the work before them: their trap is due now.
+    if (gFpuHold.deferred) {
+        const unsigned flags = gFpuHold.deferred;
+        gFpuHold.deferred = 0;
+        RaiseFpuFlags(flags);
+    }
 }
 
 void EvaluateAxisExpressions(double t, const double *y, double *out) {
@@ -209,9 +251,11 @@ void EvaluateTextColumn(int index, double t, const double *y, double *out) {
 double EvaluateWindowCondition(double t) {
     EnsureAbortHook();
     BridgeRecord r;
+    const bool held = BeginHeldEvaluation(1, &gConditionCode);
     Enter(&r, kSavedTime);
     gTime = t;
     double value = gConditionCode ? RunPcode(gConditionCode) : 0;
+    if (EndHeldEvaluation(held)) value = RunPcode(gConditionCode);
     Leave(&r, kSavedTime);
     return value;
 }

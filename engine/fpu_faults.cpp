@@ -1,5 +1,6 @@
 #include "fpu_faults.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "eval_errors.h"
@@ -38,7 +39,13 @@ void ShowFloatingPointMessage() {
 
 }  // namespace
 
+FpuHold gFpuHold;
+int gFpuHoldAllowed = 1;
+
 void ApplyFpuOptions() {
+    // Whatever the run held, the unit now has the options' word.
+    gFpuHold.masked = 0;
+    gFpuHold.deferred = 0;
     unsigned word = ReadFpuControlWord();
     word = (word & ~kControlFieldMask) | ((static_cast<unsigned>(gControl87) | kPrecision64) & kControlFieldMask);
     if (gMask87) word |= kExceptionMasks;
@@ -106,6 +113,67 @@ void RecoverFromFpException() {
     gEvaluating = 0;
     RunEvalAbortHooks();
     ShowFloatingPointMessage();
+}
+
+void BeginFpuHold() {
+    gFpuHold = FpuHold{};
+    gFpuHold.active = gFpuHoldAllowed;
+}
+
+void EndFpuHold() {
+    if (gFpuHold.masked) {
+        // Flags raised after the last look are let go with the hold, as the
+        // run's end would have let them go unraised.
+        LoadFpuControlWord(gFpuHold.word);
+        ++gFpuHold.loads;
+    }
+    gFpuHold.active = 0;
+    gFpuHold.masked = 0;
+    gFpuHold.deferred = 0;
+}
+
+void HoldFpuMasked(unsigned control) {
+    gFpuHold.word = static_cast<unsigned short>(control);
+    gFpuHold.masked = 1;
+    ++gFpuHold.loads;
+    // No fnclex: a flag pending under the trapping word is found by the
+    // evaluation's look at the status word, as its trap would have been.
+    const unsigned short masked = static_cast<unsigned short>(control | kExceptionMasks);
+    __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+}
+
+void ReleaseFpuHoldForRetry() {
+    if (!gFpuHold.masked) return;
+    gFpuHold.masked = 0;
+    ++gFpuHold.loads;
+    LoadFpuControlWord(gFpuHold.word);
+}
+
+void ReleaseFpuHold() {
+    const unsigned flags = HeldFpuFlags();
+    ReleaseFpuHoldForRetry();
+    if (flags) RaiseFpuFlags(flags);
+}
+
+void RaiseFpuFlags(unsigned flags) {
+    // The order in which the system names an x87 fault by its status word.
+    static const struct {
+        unsigned bit;
+        unsigned long code;
+    } kOrder[] = {
+        {0x01, 0xC0000090UL}, {0x02, 0xC000008DUL}, {0x04, 0xC000008EUL},
+        {0x08, 0xC0000091UL}, {0x10, 0xC0000093UL}, {0x20, 0xC000008FUL},
+    };
+    unsigned long code = 0xC000008FUL;
+    for (const auto &o : kOrder)
+        if (flags & o.bit) {
+            code = o.code;
+            break;
+        }
+    // As the trap's own landing: the unit reset to the options' word.
+    __asm__ volatile("fninit" : : : "memory");
+    ApplyFpuOptions();
+    OnFloatingPointSignal(SIGFPE, FloatingPointSubcode(code));
 }
 
 #if !defined(_WIN32)

@@ -55,3 +55,48 @@ void RemoveFloatingPointHandler();
 
 // Raises a pending unmasked x87 exception now.
 inline void FpuWait() { __asm__ volatile("fwait" : : : "memory"); }
+
+// ---- A run holds the unit masked between evaluations. Loading a control
+// word that changes the masks is slow (the processor serialises on it), and
+// equations made into machine code would otherwise need two loads for each
+// of their evaluations. So during a run the first such evaluation masks the
+// unit and it stays masked; each evaluation then only reads the status word.
+// An unmasked exception flagged meanwhile is answered as its trap would
+// have been: flagged by the equations, their evaluation is done again the
+// interpreter's way under the run's own word, which traps where it always
+// did; flagged by other work in between (the integrator's own arithmetic),
+// it ends the evaluation with the trap's message. Evaluations that could
+// have effects (built-ins, plug-ins, the fused form, P-code in general) get
+// the word back first; pure expressions of the windows run masked and are
+// evaluated again under the word when they flag an exception.
+struct FpuHold {
+    int active;            // a run allows the hold
+    int masked;            // the unit runs masked in place of word (2: for a pure expression)
+    unsigned short word;   // the control word the hold stands in for
+    unsigned deferred;     // flags to raise once the interpreter's evaluation is over
+    unsigned loads;        // control-word loads made by the hold during the run, for tests
+};
+extern FpuHold gFpuHold;
+// 0: no run holds the unit; each evaluation masks and unmasks it itself
+// (the comparison of tests and benches). 1 by default.
+extern int gFpuHoldAllowed;
+
+void BeginFpuHold();  // start of a run
+void EndFpuHold();    // end of a run, also after a fault: the word is given back
+// The unit with control is masked now (a machine-code evaluation asks).
+void HoldFpuMasked(unsigned control);
+// Unmasked flags raised while the unit was held masked; 0 when it is not.
+inline unsigned HeldFpuFlags() {
+    if (!gFpuHold.masked) return 0;
+    unsigned short status;
+    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+    return status & ~static_cast<unsigned>(gFpuHold.word) & 0x3F;
+}
+// Gives the run's word back; flags raised meanwhile fault as their trap
+// would have (does not return then).
+void ReleaseFpuHold();
+// Gives the word back and forgets the flags: the caller evaluates again.
+void ReleaseFpuHoldForRetry();
+// The fault that the first of flags would have trapped with; does not
+// return.
+[[noreturn]] void RaiseFpuFlags(unsigned flags);

@@ -950,6 +950,8 @@ int EvaluateEquations(PcodeProgram *const *code, int count, double *out, int may
         gLabels = kLabels;
         return variables ? 0 : 1;
     }
+    // Built-ins and P-code of their own trap under the run's word.
+    if (gFpuHold.masked) ReleaseFpuHold();
     if (!(gForm.built && gForm.generation == gPcodeGeneration && gForm.source == code && gForm.count == count &&
           gForm.firstCode == code[0]) &&
         !(mayRebuild && BuildFusedEquations(code, count)))
@@ -1303,6 +1305,29 @@ int RunMachineEquationsTrapping(const double *y, double *out, unsigned control) 
     return 1;
 #else
     (void)y, (void)out, (void)control;
+    return 0;
+#endif
+}
+
+int RunMachineEquationsHeld(const double *y, double *out) {
+#ifdef VR_MACHINE_EQUATIONS
+    const int count = gMachineEquations.count;
+    double *const saved = gMachine.saved.data();
+    for (int i = 0; i < count; ++i) saved[i] = out[i];
+    gMachineEquations.run(y, out);
+    const unsigned flags = HeldFpuFlags();
+    if (flags) {
+        for (int i = 0; i < count; ++i) out[i] = saved[i];
+        // The interpreter's evaluation traps if the equations raised them;
+        // else they came before, and are raised when it is over.
+        gFpuHold.deferred |= flags;
+        ReleaseFpuHoldForRetry();
+        return 0;
+    }
+    gEvalError = 0;
+    return 1;
+#else
+    (void)y, (void)out;
     return 0;
 #endif
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include "compiler.h"
 #include "eval_errors.h"
+#include "fpu_faults.h"
 
 // Builds the form of code[0..count-1]. 0 when memory ran short (the
 // equations then run through RunPcode).
@@ -64,6 +65,8 @@ extern double gMachineTime;  // what the code reads as the time
 
 // With some exceptions unmasked (control, the control word).
 int RunMachineEquationsTrapping(const double *y, double *out, unsigned control);
+// While a run holds the unit masked (gFpuHold): only the status word is read.
+int RunMachineEquationsHeld(const double *y, double *out);
 
 inline int RunMachineEquations(PcodeProgram *const *code, int count, const double *y, double *out, double t) {
     const MachineEquations &m = gMachineEquations;
@@ -74,7 +77,11 @@ inline int RunMachineEquations(PcodeProgram *const *code, int count, const doubl
 #if defined(__i386__) || defined(__x86_64__)
     unsigned short control;
     __asm__ volatile("fnstcw %0" : "=m"(control));
-    if ((control & 0x3F) != 0x3F) return RunMachineEquationsTrapping(y, out, control);
+    if ((control & 0x3F) != 0x3F) {
+        if (!gFpuHold.active) return RunMachineEquationsTrapping(y, out, control);
+        HoldFpuMasked(control);
+    }
+    if (gFpuHold.masked) return RunMachineEquationsHeld(y, out);
 #endif
     m.run(y, out);
     gEvalError = 0;

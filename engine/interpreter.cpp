@@ -8,6 +8,7 @@
 #include "builtin_math.h"
 #include "builtin_tables.h"
 #include "eval_errors.h"
+#include "fpu_faults.h"
 #include "mathlink.h"
 #include "opcodes.h"
 #include "workspace.h"
@@ -91,6 +92,21 @@ double *CallMathOnStack(MathFunction function, int count, double *sp, double *li
     return sp;
 }
 
+int PcodeIsPure(const PcodeProgram *code) {
+    for (const unsigned char *pc = code;;) {
+        switch (*pc) {
+        case kOpEnd: return 1;
+        case kOpPushConst: case kOpPushCell: case kOpAdd: case kOpSub: case kOpMul: case kOpDiv:
+        case kOpNegate: case kOpIf: case kOpMax: case kOpMin: case kOpLess: case kOpGreater:
+        case kOpLessEqual: case kOpGreaterEqual: case kOpEqual: case kOpNotEqual: case kOpAnd:
+        case kOpOr: case kOpNot: case kOpJumpIfZero: case kOpJump:
+            pc += PcodeInstructionLength(pc);
+            break;
+        default: return 0;
+        }
+    }
+}
+
 double CallMathFunction(MathFunction function, int count, const double *args) {
     if (count < 0 || count > kMaxMathFunctionArguments) RaiseEvalError(kEvalStackOverflow);
     return MathCallers::kByCount[count](function, args);
@@ -130,6 +146,9 @@ double RunPcode(const PcodeProgram *code) {
 #undef VR_INVALID128
 #define NEXT goto *kDispatch[*pc++]
 
+    // Anything but a pure expression evaluated for a held run traps under
+    // the run's own word.
+    if (gFpuHold.masked == 1) ReleaseFpuHold();
     gEvalError = 0;
     double *const entry = gValueStack.top;
     double *const limit = gValueStack.limit;

@@ -12,6 +12,11 @@
 // of the same stack.
 double RunPcode(const PcodeProgram *code);
 
+// Whether the program can have no effect but its value: cells, constants,
+// arithmetic, comparisons and jumps only (no built-in, plug-in, MathLink or
+// calculator call), so that evaluating it twice is evaluating it once.
+int PcodeIsPure(const PcodeProgram *code);
+
 // Calls a plug-in function with count arguments (0 to 20) taken in order
 // from args, in the plug-in calling convention (the callee removes them).
 double CallMathFunction(MathFunction function, int count, const double *args);

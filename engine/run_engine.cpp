@@ -467,6 +467,7 @@ void RecoveredRun(void *) {
         RunBody();
         // An unmasked x87 exception of the last operation is raised by the
         // next floating-point instruction: take it while still guarded.
+        ReleaseFpuHold();
         FpuWait();
     }
     EndEvalRecovery(&recovery);
@@ -537,8 +538,10 @@ void StartSolving() {
     if (gRunHost.installFaultHandlers) gRunHost.installFaultHandlers();
     gStartPauseHook = StartPause;
 
+    BeginFpuHold();
     if (gRunHost.runGuarded) gRunHost.runGuarded(RecoveredRun, nullptr);
     else RecoveredRun(nullptr);
+    EndFpuHold();
 
     // The end of every run, also after a fault: a jump out of the family
     // skips EndFamily.

@@ -101,6 +101,8 @@ void GdiResizeClient(WindowId w, int32_t newMaxX, int32_t newMaxY, int32_t oldMa
 }  // namespace
 
 GraphWindowState *GraphStateOf(HWND window) {
+    void *record;
+    if (KnownWindowRecord(window, kGraphWindowClass, &record)) return static_cast<GraphWindowState *>(record);
     if (!window || !IsGraphWindow(window)) return nullptr;
     return reinterpret_cast<GraphWindowState *>(GetWindowLongPtrA(window, 0));
 }

@@ -26,7 +26,17 @@ namespace {
 int32_t ToDevice(double v) {
     if (std::isnan(v) || v < -kDeviceLimit) return -kDeviceLimit;
     if (v > kDeviceLimit) return kDeviceLimit;
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+    // The x87 truncates only after a load of a control word that rounds
+    // toward zero, and another to put it back, at every point: round in the
+    // unit's own mode instead and step back toward zero where it went past.
+    int32_t n;
+    __asm__("fistl %0" : "=m"(n) : "t"(v));
+    if (v >= 0 ? n > v : n < v) n += v >= 0 ? -1 : 1;
+    return n;
+#else
     return static_cast<int32_t>(v);
+#endif
 }
 
 // An empty range gets width 1. Where 1 is lost in the magnitude of the

@@ -35,6 +35,7 @@
 #include "text_window_state.h"
 #include "toolbars.h"
 #include "ui_lock.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ DWORD gNextBatchTick;
 
 void FlushRunOutput(int final) {
     if (final) FlushGraphBatch();
-    const DWORD start = GetTickCount();
+    const DWORD start = final ? GetTickCount() : CoarseTickCount();
     if (!final && static_cast<int>(gNextBatchTick - start) > 0) return;
     // The status text is made now, from the newest values, when it is shown.
     ShowPendingStatusText();
@@ -89,6 +90,7 @@ void FlushRunOutput(int final) {
 void UnlockAfterRun() {
     FlushRunOutput(1);
     UnlockUiAfterRun();
+    EndKnownWindows();
 }
 
 void SetGraphCaret(HWND graph, int visible) {

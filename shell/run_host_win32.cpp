@@ -58,6 +58,8 @@ int PumpOne() {
     FlushGraphBatch();
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return kPumpEmpty;
+    // What a message does traps under the run's own word.
+    ReleaseFpuHold();
     if (msg.message == WM_QUIT) {
         // The run stops; the quit stays for the main loop, which would
         // otherwise never see it.
@@ -83,7 +85,7 @@ constexpr DWORD kPumpIntervalMs = 10;
 DWORD gLastPumpTick;
 
 int MessagesDue() {
-    const DWORD now = GetTickCount();
+    const DWORD now = CoarseTickCount();
     if (now - gLastPumpTick < kPumpIntervalMs) return 0;
     gLastPumpTick = now;
     return 1;
@@ -115,22 +117,37 @@ void ForEachChild(RunChildProc proc, int arg) {
     }
     if (!gRunChildrenKnown) {
         gRunChildren.clear();
-        for (HWND child = GetWindow(gMdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        void *record;
+        for (HWND child = GetWindow(gMdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             gRunChildren.push_back(child);
+            KnownWindowRecord(child, kGraphWindowClass, &record);
+        }
         gRunChildrenKnown = true;
     }
+    // A child destroyed meanwhile is no longer known.
+    const bool known = KnownWindowsActive();
     for (size_t i = 0; i < gRunChildren.size(); ++i)
-        if (IsWindow(gRunChildren[i])) proc(gRunChildren[i], arg);
+        if (known ? WindowKnown(gRunChildren[i]) : IsWindow(gRunChildren[i])) proc(gRunChildren[i], arg);
 }
 
 void LockForRun() {
     gRunChildrenKnown = false;
+    BeginKnownWindows();
     LockUiForRun();
 }
 
+void UnlockAfterRun() {
+    UnlockUiAfterRun();
+    EndKnownWindows();
+}
+
 int ChildKind(void *window) {
+    HWND w = static_cast<HWND>(window);
+    void *record;
+    if (KnownWindowRecord(w, kGraphWindowClass, &record) && record) return kRunChildGraph;
+    if (KnownWindowRecord(w, kTextWindowClass, &record)) return record ? kRunChildText : kRunChildOther;
     char name[16];
-    if (!GetClassNameA(static_cast<HWND>(window), name, sizeof name)) return kRunChildOther;
+    if (!GetClassNameA(w, name, sizeof name)) return kRunChildOther;
     if (std::strcmp(name, kGraphWindowClass) == 0) return kRunChildGraph;
     if (std::strcmp(name, kTextWindowClass) == 0) return kRunChildText;
     return kRunChildOther;
@@ -164,7 +181,7 @@ void InstallWin32RunHost(HACCEL *accelerators, HWND *editorControls) {
     gAccelerators = accelerators;
     gEditorControls = editorControls;
     gRunHost.lockUi = LockForRun;
-    gRunHost.unlockUi = UnlockUiAfterRun;
+    gRunHost.unlockUi = UnlockAfterRun;
     gRunHost.compileProblem = CompileProblem;
     gUiLockHooks.endPause = EndPause;
     gRunHost.runGuarded = RunFaultGuarded;

@@ -1,6 +1,11 @@
 #include "window_helpers.h"
 
+#include <intrin.h>
+
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "help_engine.h"
 #include "messages.h"
@@ -211,4 +216,84 @@ void GrowMaximumTracking(HWND child, WPARAM wParam, LPARAM lParam) {
     MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lParam);
     info->ptMaxTrackSize.x = 2 * GetSystemMetrics(SM_CXSCREEN);
     info->ptMaxTrackSize.y = 2 * GetSystemMetrics(SM_CYSCREEN);
+}
+
+namespace {
+
+struct KnownWindow {
+    HWND window;
+    char className[16];
+    void *record;
+};
+std::vector<KnownWindow> gKnownWindows;
+HHOOK gKnownWindowsHook;
+
+LRESULT CALLBACK ForgetDestroyedWindows(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_DESTROYWND) {
+        HWND gone = reinterpret_cast<HWND>(wParam);
+        for (size_t i = gKnownWindows.size(); i-- > 0;)
+            if (gKnownWindows[i].window == gone || IsChild(gone, gKnownWindows[i].window))
+                gKnownWindows.erase(gKnownWindows.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return CallNextHookEx(gKnownWindowsHook, code, wParam, lParam);
+}
+
+}  // namespace
+
+void BeginKnownWindows() {
+    gKnownWindows.clear();
+    if (!gKnownWindowsHook)
+        gKnownWindowsHook = SetWindowsHookExA(WH_CBT, ForgetDestroyedWindows, nullptr, GetCurrentThreadId());
+}
+
+void EndKnownWindows() {
+    if (gKnownWindowsHook) UnhookWindowsHookEx(gKnownWindowsHook);
+    gKnownWindowsHook = nullptr;
+    gKnownWindows.clear();
+}
+
+bool KnownWindowRecord(HWND window, const char *className, void **record) {
+    // Without the hook nothing would forget a window that went.
+    if (!gKnownWindowsHook || !window) return false;
+    KnownWindow *known = nullptr;
+    for (KnownWindow &k : gKnownWindows)
+        if (k.window == window) {
+            known = &k;
+            break;
+        }
+    if (!known) {
+        KnownWindow k = {window, {}, nullptr};
+        if (!GetClassNameA(window, k.className, sizeof k.className)) return false;
+        k.record = reinterpret_cast<void *>(GetWindowLongPtrA(window, 0));
+        gKnownWindows.push_back(k);
+        known = &gKnownWindows.back();
+    }
+    if (std::strcmp(known->className, className) != 0) {
+        *record = nullptr;
+        return true;
+    }
+    // A window whose record was not made yet when first asked.
+    if (!known->record) known->record = reinterpret_cast<void *>(GetWindowLongPtrA(window, 0));
+    *record = known->record;
+    return true;
+}
+
+bool KnownWindowsActive() { return gKnownWindowsHook != nullptr; }
+
+bool WindowKnown(HWND window) {
+    for (const KnownWindow &k : gKnownWindows)
+        if (k.window == window) return true;
+    return false;
+}
+
+DWORD CoarseTickCount() {
+    // 2^20 cycles: a third of a millisecond at 3 GHz, one at 1 GHz.
+    constexpr unsigned long long kCyclesApart = 1ull << 20;
+    static unsigned long long lastCycles;
+    static DWORD lastTick;
+    const unsigned long long cycles = __rdtsc();
+    if (lastCycles && cycles - lastCycles < kCyclesApart) return lastTick;
+    lastCycles = cycles ? cycles : 1;
+    lastTick = GetTickCount();
+    return lastTick;
 }

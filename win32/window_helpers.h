@@ -73,3 +73,22 @@ int SetViewportOrigin(HDC dc, int x, int y);
 // must be able to follow it. The default answer gives the maximised size and
 // place within the client; only the tracking size grows, to twice the screen.
 void GrowMaximumTracking(HWND child, WPARAM wParam, LPARAM lParam);
+
+// ---- During a run the class and the record (window long 0) of each window
+// that the per-point work looks at are asked of the window system once:
+// each look is a call into it, at every point. A window is forgotten when
+// it is destroyed (or its parent is), and all of them when the run ends.
+void BeginKnownWindows();
+void EndKnownWindows();
+// Outside a run false. Else true, with *record the window's record when its
+// class is className, null otherwise.
+bool KnownWindowRecord(HWND window, const char *className, void **record);
+// Whether windows are known now; whether window is one of them (asked of
+// KnownWindowRecord and not destroyed since).
+bool KnownWindowsActive();
+bool WindowKnown(HWND window);
+
+// GetTickCount, asked again only once the processor's time-stamp counter has
+// advanced by about a millisecond's cycles since the last time: a run looks
+// at the clock at every point, and each look is a call into the system.
+DWORD CoarseTickCount();
