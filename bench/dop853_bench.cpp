@@ -29,7 +29,9 @@
 // of an evaluation is then the difference of the counts at two scales over
 // the difference of their evaluations, free of start-up and set-up. So
 // for the integrators: argument 3 is 2 and argument 4 builtin, reference or
-// reference3 (the reference built for n = 3 alone);
+// reference3 (the reference built for n = 3 alone); and for the whole run,
+// argument 3 is 3 and argument 4 now (today's path alone, without the
+// replica of before);
 // the count at two scales, less each other, over the difference of the
 // steps, is the cost of one step with its marks.
 #include <chrono>
@@ -534,7 +536,9 @@ int main(int argc, char **argv) {
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     // and, for counting, one problem of comparison 1 with one right-hand side
     // (comparison 2: builtin, reference or reference3 alone)
-    const int onlyProblem = argc > 4 && only != 2 ? std::atoi(argv[4]) : 0;
+    const int onlyProblem = argc > 4 && only != 2 && only != 3 ? std::atoi(argv[4]) : 0;
+    // comparison 3: "now" runs the path of today alone, once per round
+    const bool onlyNow = argc > 4 && only == 3 && std::strcmp(argv[4], "now") == 0;
     const int onlySide = argc > 4 && only == 2 ? std::strcmp(argv[4], "builtin") == 0      ? 1
                                                  : std::strcmp(argv[4], "reference") == 0  ? 2
                                                  : std::strcmp(argv[4], "bits") == 0       ? 3
@@ -717,6 +721,16 @@ int main(int argc, char **argv) {
         gOutputValues = gWorkVectorA;  // as the run engine hands points out
         const char *beforePath = "vr_bench_before.txt", *afterPath = "vr_bench_after.txt";
         double before = 1e300, after = 1e300;
+        if (onlyNow) {
+            for (int r = 0; r < rounds; ++r) after = std::fmin(after, TextRun(false, afterPath));
+            long long rows = 0;
+            SameFiles(afterPath, afterPath, &rows);
+            // The file stays, to be compared with another build's.
+            std::printf("Whole Lorenz run alone, %lld text rows in %s, %.3f s\n", rows, afterPath, after);
+            FreeTextWindowState(&gWindow);
+            FreeProblemWorkspace();
+            return 0;
+        }
         for (int r = 0; r < rounds; ++r) {
             before = std::fmin(before, TextRun(true, beforePath));
             after = std::fmin(after, TextRun(false, afterPath));

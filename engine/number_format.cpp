@@ -18,12 +18,22 @@ struct PreparedFormat {
     std::string prefix;
     std::string suffix;
     std::string spec;    // empty: snprintf prints it
+    // The conversion parsed once by fmt's own parser: a value is then only
+    // printed, its format no longer read again.
+    fmt::formatter<double> formatter;
 };
 
 // The formats of the windows of a run are few; a run through many others
 // starts over.
 constexpr size_t kMaxPrepared = 64;
 std::vector<PreparedFormat> gPrepared;
+
+// snprintf prints it.
+PreparedFormat Plain(const char *format) {
+    PreparedFormat p;
+    p.text = format;
+    return p;
+}
 
 PreparedFormat Prepare(const char *format) {
     PreparedFormat p;
@@ -40,7 +50,7 @@ PreparedFormat Prepare(const char *format) {
             ++c;
             continue;
         }
-        if (seen) return PreparedFormat{format, "", "", ""};  // not a column format
+        if (seen) return Plain(format);  // not a column format
         seen = true;
         bool left = false, plus = false, space = false, zero = false, alternate = false;
         for (++c; *c && std::strchr("-+ #0", *c); ++c) {
@@ -58,7 +68,7 @@ PreparedFormat Prepare(const char *format) {
             for (++c; *c >= '0' && *c <= '9'; ++c) precision += *c;
         }
         if (*c == 'l') ++c;
-        if (!*c) return PreparedFormat{format, "", "", ""};
+        if (!*c) return Plain(format);
         // printf's "#" keeps the point where fmt would add a digit; fmt
         // stops the exact digits of very long fractions short.
         fast = !alternate && std::strchr("fFeEgG", *c) != nullptr && precision.size() <= 2;
@@ -74,6 +84,14 @@ PreparedFormat Prepare(const char *format) {
         literal = &p.suffix;
     }
     if (!fast || !seen) p.spec.clear();
+    if (!p.spec.empty()) {
+        try {
+            fmt::format_parse_context context(fmt::string_view(p.spec.data() + 2, p.spec.size() - 3));
+            p.formatter.parse(context);
+        } catch (const fmt::format_error &) {
+            p.spec.clear();
+        }
+    }
     return p;
 }
 
@@ -108,12 +126,13 @@ int FormatColumnValue(char *out, size_t size, const char *format, double value) 
     if (p->spec.empty()) return std::snprintf(out, size, format, value);
     // The longest number: 309 digits, a point, 99 decimals and a sign, or a
     // width of 999.
-    char number[1024];
-    const auto r = fmt::format_to_n(number, sizeof number, fmt::runtime(p->spec), value);
-    if (r.size > sizeof number) return std::snprintf(out, size, format, value);
+    fmt::basic_memory_buffer<char, 1024> number;
+    fmt::format_context context(fmt::appender(number), {});
+    p->formatter.format(value, context);
+    if (number.size() > 1024) return std::snprintf(out, size, format, value);
     size_t length = 0;
     Put(out, size, &length, p->prefix.data(), p->prefix.size());
-    Put(out, size, &length, number, r.size);
+    Put(out, size, &length, number.data(), number.size());
     Put(out, size, &length, p->suffix.data(), p->suffix.size());
     if (size > 0) out[length < size ? length : size - 1] = 0;
     return static_cast<int>(length);

@@ -54,6 +54,42 @@ bool HasSeparator(const TextWindowState *s) { return s->separator && s->separato
 
 enum LineResult { kLineReady = 0, kLineSkipped = 1, kLineFailed = -1 };
 
+// A column's format with its escapes decoded and checked, kept from one
+// point to the next: decoding and checking it for every value cost as much
+// as printing the value. Found by the format's own text, so that a changed
+// format is decoded again.
+struct DecodedFormat {
+    char text[64];     // the format as the window holds it
+    char decoded[64];  // null text: the entry is free
+    bool safe;
+};
+DecodedFormat gDecodedFormats[16];
+unsigned gNextDecodedFormat;
+
+// The decoded format, and whether it is safe; a format too long to keep is
+// decoded into UnescapeFormat's buffer.
+const char *DecodedColumnFormat(const char *format, bool *safe) {
+    const size_t length = std::strlen(format);
+    if (length < sizeof gDecodedFormats[0].text) {
+        for (const DecodedFormat &d : gDecodedFormats)
+            if (std::strcmp(d.text, format) == 0 && d.decoded[0]) {
+                *safe = d.safe;
+                return d.decoded;
+            }
+    }
+    const char *decoded = UnescapeFormat(format);
+    *safe = IsTextColumnFormatSafe(decoded) != 0;
+    if (length < sizeof gDecodedFormats[0].text && std::strlen(decoded) < sizeof gDecodedFormats[0].decoded &&
+        decoded[0]) {
+        DecodedFormat &d = gDecodedFormats[gNextDecodedFormat++ % (sizeof gDecodedFormats / sizeof *gDecodedFormats)];
+        std::memcpy(d.text, format, length + 1);
+        std::strcpy(d.decoded, decoded);
+        d.safe = *safe;
+        return d.decoded;
+    }
+    return decoded;
+}
+
 // Formats the columns at (t, y) into line; the values go to values[] for the
 // binary file. A SKIP in a column drops the point.
 int BuildLine(TextWindowState *s, double t, const double *y, char *line, double *values, int *valueCount,
@@ -77,8 +113,9 @@ int BuildLine(TextWindowState *s, double t, const double *y, char *line, double 
             s->averageSum += v;
             v = s->averageSum / (t - gFirstValue + 1);
         }
-        const char *format = UnescapeFormat(s->formats[i]);
-        if (!IsTextColumnFormatSafe(format)) {
+        bool safe;
+        const char *format = DecodedColumnFormat(s->formats[i], &safe);
+        if (!safe) {
             ShowErrorBoxFormatted(IDS_BAD_TEXT_FORMAT, s->formats[i]);
             result = kLineFailed;
             break;
