@@ -1,6 +1,7 @@
 #include "graph_batch.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,6 +21,24 @@ struct PendingDc {
 
 // Few contexts take part (a window and its bitmap per graph window).
 std::vector<PendingDc> gPending;
+// The lists of entries that went, kept with their room: a batch is drawn at
+// every look at the messages, and its entries would otherwise take new
+// blocks of the heap at every point after it.
+std::vector<std::vector<Op>> gSpareOps;
+
+PendingDc NewEntry(DcHandle dc, WindowId window, void (*releaseDc)(WindowId, DcHandle)) {
+    PendingDc p{dc, window, releaseDc, {}};
+    if (!gSpareOps.empty()) {
+        p.ops = std::move(gSpareOps.back());
+        gSpareOps.pop_back();
+    }
+    return p;
+}
+
+void Retire(PendingDc &p) {
+    p.ops.clear();
+    if (p.ops.capacity()) gSpareOps.push_back(std::move(p.ops));
+}
 int gDepth;
 int gSuspended;
 bool gAnyPending;
@@ -31,7 +50,7 @@ PendingDc *EntryOf(DcHandle dc) {
 }
 
 PendingDc &AddEntry(DcHandle dc) {
-    gPending.push_back(PendingDc{dc, 0, nullptr, {}});
+    gPending.push_back(NewEntry(dc, 0, nullptr));
     return gPending.back();
 }
 
@@ -97,9 +116,12 @@ struct Pen {
     }
 };
 
+// The points of the polyline being gathered, kept with their room.
+std::vector<int32_t> gChain;
+
 class Drawer {
 public:
-    Drawer(const GraphSurface &surface, DcHandle dc) : s_(surface), dc_(dc) {}
+    Drawer(const GraphSurface &surface, DcHandle dc) : s_(surface), dc_(dc) { chain_.clear(); }
 
     void Run(const std::vector<Op> &ops) {
         for (const Op &op : ops) {
@@ -192,7 +214,7 @@ private:
     DcHandle dc_;
     Pen current_ = {Pen::kUnknown, 0, 0};
     Pen wanted_ = {Pen::kUnknown, 0, 0};
-    std::vector<int32_t> chain_;
+    std::vector<int32_t> &chain_ = gChain;
     bool hasPoint_ = false;
     int32_t x_ = 0, y_ = 0;
 };
@@ -231,7 +253,7 @@ DcHandle GraphBatchWindowDc(WindowId w, DcHandle (*getDc)(WindowId), void (*rele
         if (p.window == w) return p.dc;
     const DcHandle dc = getDc ? getDc(w) : 0;
     // A window without a context is remembered too: it is not asked again.
-    gPending.push_back(PendingDc{dc, w, releaseDc, {}});
+    gPending.push_back(NewEntry(dc, w, releaseDc));
     return dc;
 }
 
@@ -257,7 +279,10 @@ void ReleaseGraphBatchDc(DcHandle dc, int draw) {
             gDeferringSurface = saved;
         }
         p.ops.clear();
-        if (!p.window) gPending.erase(gPending.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!p.window) {
+            Retire(p);
+            gPending.erase(gPending.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         return;
     }
 }
@@ -276,8 +301,10 @@ void FlushGraphBatch() {
     }
     // Inside a batch the contexts stay in use (gDrawDc may hold one).
     if (gDepth > 0) return;
-    for (const PendingDc &p : gPending)
+    for (PendingDc &p : gPending) {
         if (p.window && p.dc && p.releaseDc) p.releaseDc(p.window, p.dc);
+        Retire(p);
+    }
     gPending.clear();
 }
 
