@@ -62,16 +62,23 @@ static double FirstKindReduced(double phi, double m)
     return copysign((complete - rest) / sqrt(d), s);
 }
 
+// The value at the reduced amplitude plus k times the integral over a
+// period of pi, twice the complete one.
+static double AddPeriods(double value, double k, double(VR_MATH_CALL *complete)(double), double m)
+{
+    if (k == 0.0 || Failed(value))
+        return value;
+    double c = complete(m);
+    return Failed(c) ? c : value + 2.0 * k * c;
+}
+
 double VR_MATH_CALL EllipticF(double phi, double m)
 {
     if (isnan(m))
         return ReportInvalidArguments();
     double k;
     double value = FirstKindReduced(ReduceAmplitude(phi, &k), m);
-    if (k == 0.0 || Failed(value))
-        return value;
-    double complete = EllipticK(m);
-    return Failed(complete) ? complete : value + 2.0 * k * complete;
+    return AddPeriods(value, k, EllipticK, m);
 }
 
 // E(phi, m) = s (R_F(c^2, q, 1) - m s^2 R_D(c^2, q, 1) / 3) for phi in
@@ -99,10 +106,7 @@ double VR_MATH_CALL EllipticE(double phi, double m)
         return ReportInvalidArguments();
     double k;
     double value = SecondKindReduced(ReduceAmplitude(phi, &k), m);
-    if (k == 0.0 || Failed(value))
-        return value;
-    double complete = EllipticE1(m);
-    return Failed(complete) ? complete : value + 2.0 * k * complete;
+    return AddPeriods(value, k, EllipticE1, m);
 }
 
 double VR_MATH_CALL EllipticE1(double m) { return EllipticE(kHalfPi, m); }

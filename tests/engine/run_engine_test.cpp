@@ -216,6 +216,22 @@ protected:
         used_ += length;
         return at;
     }
+    // A one-variable map with the real map stepper, scanning its parameter.
+    void MapScan(const char *equation, double lastValue) {
+        MakeWorkspace(kMap, 1);
+        gEquationCode[0] = Compile(equation);
+        gMethodReady = 0;
+        gSolverMethod = SolverMethod{};
+        gBifurcationDiagram = 1;
+        gLastValue = lastValue;
+    }
+    void Scan(double begin, double end, double step) {
+        fakeHost_.points.clear();
+        gScanBegin = begin;
+        gScanEnd = end;
+        gOutputStep = step;
+        Start();
+    }
     // Start (501) clears canContinue first; Continue (503) keeps it.
     void Start() {
         gRunState.canContinue = 0;
@@ -884,12 +900,7 @@ TEST_F(RunEngineTest, SkipLeavesOutTheNextPoint) {
 // ---- Maps and the bifurcation scan (real map stepper, compiled map).
 
 TEST_F(RunEngineTest, BifurcationScanRunsEachParameterValueOnce) {
-    MakeWorkspace(kMap, 1);
-    gEquationCode[0] = Compile("x + 1");
-    gMethodReady = 0;
-    gSolverMethod = SolverMethod{};
-    gBifurcationDiagram = 1;
-    gLastValue = 3;
+    MapScan("x + 1", 3);
     struct Case {
         double begin, end, step;
         std::vector<double> values;
@@ -905,11 +916,7 @@ TEST_F(RunEngineTest, BifurcationScanRunsEachParameterValueOnce) {
         {1, 1, 0, {1}},  // a Step that cannot move the parameter
     };
     for (const Case &c : cases) {
-        fakeHost_.points.clear();
-        gScanBegin = c.begin;
-        gScanEnd = c.end;
-        gOutputStep = c.step;
-        Start();
+        Scan(c.begin, c.end, c.step);
         std::vector<double> values;
         for (const PointRecord &p : GraphPoints())
             if (values.empty() || values.back() != p.tp) values.push_back(p.tp);
@@ -922,12 +929,7 @@ TEST_F(RunEngineTest, BifurcationScanRunsEachParameterValueOnce) {
 // steps of 0.0001 the scan reaches 4 itself and nothing beyond it (a sum
 // reads 3.9999000000031653 for 3.9999 and goes on to 4.0000000000031655).
 TEST_F(RunEngineTest, BifurcationScanValuesAreCountedAndStopAtEnd) {
-    MakeWorkspace(kMap, 1);
-    gEquationCode[0] = Compile("x");
-    gMethodReady = 0;
-    gSolverMethod = SolverMethod{};
-    gBifurcationDiagram = 1;
-    gLastValue = 0;
+    MapScan("x", 0);
     struct Case {
         double begin, step, end;
         size_t count;
@@ -937,11 +939,7 @@ TEST_F(RunEngineTest, BifurcationScanValuesAreCountedAndStopAtEnd) {
         {0, 0.001, 1, 1001},
     };
     for (const Case &c : cases) {
-        fakeHost_.points.clear();
-        gScanBegin = c.begin;
-        gScanEnd = c.end;
-        gOutputStep = c.step;
-        Start();
+        Scan(c.begin, c.end, c.step);
         const std::vector<PointRecord> points = GraphPoints();
         ASSERT_EQ(points.size(), c.count) << c.begin;
         const double step = c.begin < c.end ? c.step : -c.step;

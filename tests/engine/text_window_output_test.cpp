@@ -121,6 +121,13 @@ protected:
             SetNonEmptyStringCopy(window.formats[i], formats[i]);
         }
     }
+    // Another kind of problem or dimension than the fixture's.
+    static bool Workspace(int kind, unsigned n) {
+        FreeProblemWorkspace();
+        gProblemKind = kind;
+        gDimension = n;
+        return NewProblemWorkspace() == 1;
+    }
     void Run() {
         gRunState.canContinue = 0;
         StartSolving();
@@ -140,6 +147,22 @@ protected:
             std::fclose(f);
         }
         return out;
+    }
+    // Lines of three numbers each, up to the first that is not one.
+    static std::vector<std::vector<double>> Rows(const std::string &text) {
+        std::vector<std::vector<double>> rows;
+        for (const char *p = text.c_str(); *p;) {
+            double a, b, c;
+            int used = 0;
+            if (std::sscanf(p, "%lf %lf %lf%n", &a, &b, &c, &used) != 3) {
+                ADD_FAILURE() << "not three numbers: " << p;
+                break;
+            }
+            rows.push_back({a, b, c});
+            p += used;
+            while (*p == '\r' || *p == '\n') ++p;
+        }
+        return rows;
     }
     std::vector<std::string> Boxes() const {
         EXPECT_TRUE(gRecorder.compilerErrors.empty());
@@ -245,15 +268,7 @@ TEST_F(TextWindowOutputTest, SectionsAreLocatedToTheWindowsError) {
         window.crossingError = 1e-7;
         Run();
         EXPECT_TRUE(Boxes().empty());
-        std::vector<std::vector<double>> rows;
-        for (const char *p = control.text.c_str(); *p;) {
-            double t, x, tp;
-            int used = 0;
-            ASSERT_EQ(std::sscanf(p, "%lf %lf %lf%n", &t, &x, &tp, &used), 3);
-            rows.push_back({t, x, tp});
-            p += used;
-            while (*p == '\r' || *p == '\n') ++p;
-        }
+        const std::vector<std::vector<double>> rows = Rows(control.text);
         ASSERT_EQ(static_cast<int>(rows.size()), c.lines);
         if (c.poincare && c.lines == 1) {
             EXPECT_NEAR(rows[0][0], root, 2e-7);
@@ -274,10 +289,7 @@ TEST_F(TextWindowOutputTest, SectionsAreLocatedToTheWindowsError) {
 // Output points come every 0.05, several steps apart, so a search reaches
 // back past the newest steps whatever "Retarded points" keeps.
 TEST_F(TextWindowOutputTest, SectionsOfForcedDuffingComeAtTheirTimesWhateverHistoryIsKept) {
-    FreeProblemWorkspace();
-    gProblemKind = kOdeSystem;
-    gDimension = 2;
-    ASSERT_EQ(NewProblemWorkspace(), 1);
+    ASSERT_TRUE(Workspace(kOdeSystem, 2));
     // A system's variables count from 1.
     SetNonEmptyStringCopy(gEquationTexts[0], "x[2]");
     SetNonEmptyStringCopy(gEquationTexts[1], "-0.3 * x[2] + x[1] - x[1] * x[1] * x[1] + 0.5 * cos(1.2 * t)");
@@ -302,16 +314,7 @@ TEST_F(TextWindowOutputTest, SectionsOfForcedDuffingComeAtTheirTimesWhateverHist
         SetNonEmptyStringCopy(window.outputFile, file.c_str());
         Run();
         EXPECT_TRUE(Boxes().empty());
-        std::vector<std::vector<double>> rows;
-        const std::string text = ReadFile(file);
-        for (const char *p = text.c_str(); *p;) {
-            double t, x, v;
-            int used = 0;
-            ASSERT_EQ(std::sscanf(p, "%lf %lf %lf%n", &t, &x, &v, &used), 3);
-            rows.push_back({t, x, v});
-            p += used;
-            while (*p == '\r' || *p == '\n') ++p;
-        }
+        const std::vector<std::vector<double>> rows = Rows(ReadFile(file));
         ASSERT_EQ(rows.size(), 19u);
         for (size_t k = 0; k < rows.size(); ++k)
             EXPECT_NEAR(rows[k][0], kTwoPi * static_cast<double>(k + 1) / 1.2, 1e-12) << k;
@@ -438,10 +441,7 @@ TEST_F(TextWindowOutputTest, AnIntegratorThatCannotGiveTheCrossingStopsTheRun) {
 int gStopAtPoint, gPointsSeen;
 
 TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
-    FreeProblemWorkspace();
-    gProblemKind = kMap;
-    gDimension = 1;
-    ASSERT_EQ(NewProblemWorkspace(), 1);
+    ASSERT_TRUE(Workspace(kMap, 1));
     SetNonEmptyStringCopy(gColumnTable[kColumnTrajectory].name, "r");
     SetNonEmptyStringCopy(gEquationTexts[0], "r * x * (1 - x)");
     gInitialValues[0] = 0.3;
@@ -494,10 +494,7 @@ TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
 
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.
 TEST_F(TextWindowOutputTest, MapsListPointsRunningMeansAndHistograms) {
-    FreeProblemWorkspace();
-    gProblemKind = kMap;
-    gDimension = 1;
-    ASSERT_EQ(NewProblemWorkspace(), 1);
+    ASSERT_TRUE(Workspace(kMap, 1));
     SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
     gInitialValues[0] = 0;
     gFirstValue = 0;
