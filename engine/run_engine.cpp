@@ -212,6 +212,8 @@ bool HasInitialFunctions() {
 }
 
 void BeginFamily() {
+    // A fault may have left a resumed scan value behind.
+    gResumed.on = 0;
     gHasInitialFunctions = HasInitialFunctions() ? 1 : 0;
     gUseInitialFunctions = gHasInitialFunctions;
     if (gRunHost.beginPlotterOutput) gRunHost.beginPlotterOutput();
