@@ -148,20 +148,26 @@ int EmitLine(TextWindowState *s, const char *line, const double *values, int val
 // `adding` more characters fit the budget; the user hears of it once per
 // window.
 void MakeRoom(TextWindowState *s, size_t adding) {
-    const TextWindowControl &c = gTextWindowControl;
     if (gTextWindowBudget <= 0) return;
     const size_t budget = static_cast<size_t>(gTextWindowBudget);
-    int length = c.textLength(s->control);
-    if (length <= 0 || static_cast<size_t>(length) + adding <= budget) return;
-    while (length > 0 && static_cast<size_t>(length) + adding > budget) {
-        const int count = c.lineCount(s->control);
-        c.deleteLinesBefore(s->control, count >= 8 ? count / 4 : 1);
-        length = c.textLength(s->control);
+    TextRows &rows = s->rows;
+    size_t length = TextRowsLength(rows);
+    if (length == 0 || length + adding <= budget) return;
+    while (length > 0 && length + adding > budget) {
+        const int count = TextRowsLineCount(rows);
+        DropTextRowsBefore(rows, count >= 8 ? count / 4 : 1);
+        length = TextRowsLength(rows);
     }
     if (!s->rowsDropped) {
         s->rowsDropped = 1;
-        if (c.rowsDropped) c.rowsDropped(s->control);
+        if (gTextWindowControl.rowsDropped) gTextWindowControl.rowsDropped(s->control);
     }
+}
+
+bool AppendRows(TextWindowState *s, const char *text) {
+    if (AppendTextRows(s->rows, text, std::strlen(text))) return true;
+    ReportOutOfMemory();
+    return false;
 }
 
 int StopRun(int code) {
@@ -213,21 +219,21 @@ void WriteTextWindowBinary(TextWindowState *s, double value) {
 }
 
 void AppendTextWindowLine(TextWindowState *s, const char *line) {
-    const TextWindowControl &c = gTextWindowControl;
-    if (!c.lineCount || !c.textLength || !c.deleteLinesBefore || !c.appendText) return;
+    TextRows &rows = s->rows;
+    if (rows.controlEdited && gTextWindowControl.takeEditedText) gTextWindowControl.takeEditedText(s);
     if (s->lines > 0) {
-        const int count = c.lineCount(s->control);
+        const int count = TextRowsLineCount(rows);
         if (count >= static_cast<int>(s->lines))
-            c.deleteLinesBefore(s->control, s->lines == 1 ? count : count - static_cast<int>(s->lines) + 1);
+            DropTextRowsBefore(rows, s->lines == 1 ? count : count - static_cast<int>(s->lines) + 1);
     }
     const bool separated = !s->firstLineWritten && HasSeparator(s);
     const char *separator = separated ? UnescapeFormat(s->separator) : "";
     MakeRoom(s, std::strlen(separator) + 2 + std::strlen(line));
-    if (c.textLength(s->control) > 0) {
-        if (separated) c.appendText(s->control, separator);
-        c.appendText(s->control, "\r\n");
+    if (TextRowsLength(rows) > 0) {
+        if (separated && !AppendRows(s, separator)) return;
+        if (!AppendRows(s, "\r\n")) return;
     }
-    c.appendText(s->control, line);
+    AppendRows(s, line);
 }
 
 void OutputTextWindowLine(TextWindowState *s, const char *line) {

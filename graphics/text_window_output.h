@@ -1,8 +1,8 @@
 // What a text window does with the points of a run: one line per output
 // point from its column expressions and formats, optional Poincare sections,
-// and a copy to a text or binary point-data file. Portable: the rich-edit
-// control is reached through the TextWindowControl record, which the Win32
-// side fills and tests record.
+// and a copy to a text or binary point-data file. Portable: the rows go to
+// the window's own buffer (TextWindowState::rows), from which the Win32 side
+// feeds the rich-edit control in batches; tests read the buffer.
 #pragma once
 #include "run_host.h"  // RunPoint
 #include "text_window_state.h"
@@ -10,28 +10,23 @@
 // The window whose record is being served.
 extern TextWindowState *gCurrentText;
 
-// Installed whole; while any entry is null the lines go nowhere (files are
-// still written).
+// What the host does beside the rows; either entry may be null.
 struct TextWindowControl {
-    // Lines the control holds; an empty control holds one (empty) line.
-    int (*lineCount)(WindowId control);
-    int (*textLength)(WindowId control);
-    // Removes the text before the start of line `line` (0-based); a line at
-    // or past the last removes everything.
-    void (*deleteLinesBefore)(WindowId control, int line);
-    // Puts text at the end and brings the end into view (unless minimised).
-    void (*appendText)(WindowId control, const char *text);
     // Tells the user once that the window let its oldest rows go for want
-    // of room; may be null (nobody is told).
+    // of room.
     void (*rowsDropped)(WindowId control);
+    // The user changed the control's text (rows.controlEdited): the rows
+    // take it up, and the flag is cleared, before the next row joins them.
+    void (*takeEditedText)(TextWindowState *s);
 };
 extern TextWindowControl gTextWindowControl;
 
-// The most characters a text window's control holds, whatever its "Lines":
-// a row beyond it makes the oldest rows go (a quarter of them at a time),
-// so that a run that keeps every row can neither exhaust the memory nor
-// slow down without end. The output file still gets every row.
-constexpr int kTextWindowBudget = 2000000;
+// The most characters a text window holds, whatever its "Lines": a row
+// beyond it makes the oldest rows go (a quarter of them at a time), so that
+// a run that keeps every row neither exhausts the memory nor slows the
+// control down. Small enough that the control takes all of it in one step
+// quickly on a slow machine. The output file still gets every row.
+constexpr int kTextWindowBudget = 131072;
 extern int gTextWindowBudget;  // kTextWindowBudget; tests set less
 
 // Bytes of one output line, its terminating zero included.

@@ -35,4 +35,5 @@ void FreeTextWindowState(TextWindowState *s) {
     FreeAndNull(s->outputFile);
     FreeAndNull(s->condition);
     FreeAndNull(s->bins);
+    FreeTextRows(s->rows);
 }

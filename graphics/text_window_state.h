@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "graph_state.h"
+#include "text_rows.h"
 
 struct TextWindowState {
     char *title;              // owned; "Title"
@@ -36,7 +37,8 @@ struct TextWindowState {
     uint32_t lines;           // "Lines"
     WindowId control;         // the rich-edit control
     int32_t binaryKind;       // 0 text, 1 floats, 2 doubles
-    int32_t rowsDropped;      // the control had to let rows go for room (shown once)
+    int32_t rowsDropped;      // the window had to let rows go for room (shown once)
+    TextRows rows;            // owned; the newest rows, as the control shows them
 };
 
 extern TextWindowState gTextWorkCopy;
@@ -45,5 +47,5 @@ extern TextWindowState gTextWorkCopy;
 int InitTextWindowState(TextWindowState *state);
 // Frees the three column arrays with their texts; count 0.
 void FreeTextColumns(TextWindowState *state);
-// Releases everything the record owns; a null record is ignored.
+// Releases everything the record owns, the rows too; a null record is ignored.
 void FreeTextWindowState(TextWindowState *state);

@@ -134,6 +134,10 @@ void EraseTextWindow(HWND window);
 // During a run the rows of the text windows wait in batches; this shows
 // them (the run host's flushRunOutput).
 void FlushTextWindowRows();
+// For the program's own tests (kTestHookTextFeeds): 0 the batches given to
+// a control, 1 the most calls into a control in one batch, 2 those of the
+// latest.
+LRESULT TextFeedCount(int which);
 // The record of a text window; null for any other window.
 struct TextWindowState;
 TextWindowState *TextStateOf(HWND window);

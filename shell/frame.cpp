@@ -569,6 +569,7 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
     case kTestHookTextBudget:
         gTextWindowBudget = lParam > 0 ? static_cast<int>(lParam) : kTextWindowBudget;
         return 1;
+    case kTestHookTextFeeds: return TextFeedCount(static_cast<int>(lParam));
     case kTestHookDropFile: {
         char path[MAX_PATH] = "";
         if (!GlobalGetAtomNameA(static_cast<ATOM>(lParam), path, sizeof path)) return 0;

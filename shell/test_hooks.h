@@ -46,4 +46,8 @@ enum TestHook {
     // Sets the most characters a text window holds to lParam (0: the
     // program's own budget), so that tests meet the limit with few rows.
     kTestHookTextBudget = 22,
+    // Batches of rows given to the text windows' controls since start-up
+    // (lParam 0), the most calls into a control in one batch (1), the calls
+    // of the latest batch (2).
+    kTestHookTextFeeds = 23,
 };

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -49,184 +50,90 @@ HWND ControlOf(HWND window) {
     return s ? ToHwnd(s->control) : nullptr;
 }
 
-// What the control itself does with the output's requests.
-void SelectAndReplace(HWND c, LRESULT from, LRESULT to, const char *text) {
-    SendMessageA(c, EM_SETSEL, from, to);
-    SendMessageA(c, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+// ---- The control shows the window's own rows (TextWindowState::rows),
+// fed in batches (FlushTextWindowRows) in a few calls whatever the rows
+// let go: rows dropped from the front since the last batch leave it in one
+// deletion, and the new rows join it in one insertion (or replace its text,
+// when nothing it shows is kept). Each change of the control costs it a
+// repaint, and under Wine letting its lines go one by one costs more the
+// more it holds.
+std::vector<TextWindowState *> gTextWindows;  // every window with a record
+bool gFeedingControl;                         // the program changes a control's text
+std::vector<char> gFeedText;                  // room for the text given; kept for the next batch
+
+// For the program's own tests: batches given to a control, the most calls
+// into a control in one of them, and the calls of the latest.
+int gFeeds, gMostFeedCalls, gLastFeedCalls;
+
+void ShowRows(TextWindowState *s) {
+    TextRows &r = s->rows;
+    HWND c = ToHwnd(s->control);
+    // An edited control shows the truth until the rows take it up.
+    if (!c || r.controlEdited || (r.shownStart == r.start && r.shownEnd == r.end)) return;
+    gFeedingControl = true;
+    int calls = 0;
+    auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        ++calls;
+        return SendMessageA(c, message, wParam, lParam);
+    };
+    const uint32_t shown = r.shownEnd - r.shownStart, dropped = r.start - r.shownStart;
+    uint32_t held = 0, from = r.start;  // characters of the control kept; first new one
+    if (dropped < shown) {
+        held = shown - dropped;
+        from = r.shownEnd;
+        if (dropped > 0) {
+            send(EM_SETSEL, 0, dropped);
+            send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+        }
+    }
+    const uint32_t adding = r.end - from;
+    if (gFeedText.size() < adding + 1) gFeedText.resize(adding + 1);
+    CopyTextRows(r, from, r.end, gFeedText.data());
+    gFeedText[adding] = 0;
+    // Replacing the selection leaves the caret after the new text.
+    if (held == 0) send(EM_SETSEL, 0, -1);
+    else send(EM_SETSEL, held, held);
+    if (adding > 0 || held == 0) send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gFeedText.data()));
+    if (!IsIconic(GetParent(c))) send(EM_SCROLLCARET, 0, 0);
+    send(EM_SETMODIFY, FALSE, 0);
+    r.shownStart = r.start;
+    r.shownEnd = r.end;
+    gFeedingControl = false;
+    ++gFeeds;
+    gLastFeedCalls = calls;
+    if (calls > gMostFeedCalls) gMostFeedCalls = calls;
 }
 
-int ControlLineCount(HWND c) { return static_cast<int>(SendMessageA(c, EM_GETLINECOUNT, 0, 0)); }
-
-void DeleteControlLinesBefore(HWND c, int line) {
-    const LRESULT end = line >= ControlLineCount(c) ? GetWindowTextLengthA(c) : SendMessageA(c, EM_LINEINDEX, line, 0);
-    if (end > 0) SelectAndReplace(c, 0, end, "");
+void ShowRowsOf(HWND control) {
+    if (TextWindowState *s = TextStateOf(GetParent(control))) ShowRows(s);
 }
 
-void AppendToControl(HWND c, const char *text) {
+// The user's changes of the text stand: the rows go on from them.
+void TakeEditedText(TextWindowState *s) {
+    TextRows &r = s->rows;
+    r.controlEdited = 0;
+    HWND c = ToHwnd(s->control);
+    if (!c) return;
     const int length = GetWindowTextLengthA(c);
-    SelectAndReplace(c, length, length, text);
-    if (!IsIconic(GetParent(c))) SendMessageA(c, EM_SCROLLCARET, 0, 0);
+    if (gFeedText.size() < static_cast<size_t>(length) + 1) gFeedText.resize(static_cast<size_t>(length) + 1);
+    gFeedText[0] = 0;
+    GetWindowTextA(c, gFeedText.data(), length + 1);
+    ClearTextRows(r);
+    if (!AppendTextRows(r, gFeedText.data(), std::strlen(gFeedText.data()))) ReportOutOfMemory();
+    r.shownStart = r.start;
+    r.shownEnd = r.end;
 }
 
-// ---- During a run the rows wait in a batch per control and reach it
-// together (FlushTextWindowRows): each change of the control costs it a
-// repaint and a scroll, a round trip to the window system. The batch answers
-// the output's questions about lines and length as the control would after
-// every single row, so the control ends with the same text. Only "\r\n"
-// breaks lines in a batch; a text with any other CR or LF goes to the
-// control at once, behind the batch.
-struct RowBatch {
-    HWND control = nullptr;
-    std::string text;         // to go at the end of the control
-    int breaks = 0;           // line breaks in text
-    bool clearAll = false;    // the control's own text goes first
-    int dropLines = 0;        // else its first lines that go
-    bool linesKnown = false;  // controlLines is read
-    int controlLines = 1;     // lines the control keeps (1 when it keeps nothing)
-};
-std::vector<RowBatch> gRowBatches;
-
-RowBatch *BatchOf(HWND control) {
-    for (RowBatch &b : gRowBatches)
-        if (b.control == control) return &b;
-    gRowBatches.emplace_back();
-    gRowBatches.back().control = control;
-    return &gRowBatches.back();
-}
-
-bool BatchPending(const RowBatch &b) { return !b.text.empty() || b.clearAll || b.dropLines > 0; }
-
-void ResetBatch(RowBatch &b) {
-    b.text.clear();  // keeps its room for the next batch
-    b.breaks = 0;
-    b.clearAll = false;
-    b.dropLines = 0;
-    b.linesKnown = false;
-    b.controlLines = 1;
-}
-
-void FlushBatch(RowBatch &b) {
-    if (!BatchPending(b)) {
-        b.linesKnown = false;
-        return;
+// Messages by which the user (or Find and Replace) may change the text.
+bool EditsText(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN: case WM_CHAR: case WM_IME_CHAR: case WM_CUT: case WM_PASTE: case WM_CLEAR:
+    case WM_UNDO: case EM_UNDO: case EM_REDO: case EM_REPLACESEL: case WM_SETTEXT: case EM_STREAMIN:
+    case EM_SETTEXTEX:
+        return true;
     }
-    HWND c = b.control;
-    if (b.clearAll) DeleteControlLinesBefore(c, ControlLineCount(c));
-    else if (b.dropLines > 0) DeleteControlLinesBefore(c, b.dropLines);
-    if (!b.text.empty()) AppendToControl(c, b.text.c_str());
-    ResetBatch(b);
+    return false;
 }
-
-void FlushBatchOf(HWND control) {
-    for (RowBatch &b : gRowBatches)
-        if (b.control == control) FlushBatch(b);
-}
-
-void ForgetBatchOf(HWND control) {
-    for (size_t i = 0; i < gRowBatches.size(); ++i)
-        if (gRowBatches[i].control == control) {
-            gRowBatches.erase(gRowBatches.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-}
-
-void EnsureLines(RowBatch &b) {
-    if (b.linesKnown) return;
-    b.controlLines = b.clearAll ? 1 : ControlLineCount(b.control) - b.dropLines;
-    b.linesKnown = true;
-}
-
-bool OnlyPairedBreaks(const char *text) {
-    for (const char *p = text; *p; ++p) {
-        if (*p == '\r' && p[1] == '\n') ++p;
-        else if (*p == '\r' || *p == '\n') return false;
-    }
-    return true;
-}
-
-int CountBreaks(const char *text) {
-    int n = 0;
-    for (const char *p = std::strstr(text, "\r\n"); p; p = std::strstr(p + 2, "\r\n")) ++n;
-    return n;
-}
-
-// The lines before line `line` of what the control and the batch hold.
-void DeleteBatchLinesBefore(RowBatch &b, int line) {
-    EnsureLines(b);
-    if (line <= 0) return;
-    if (line >= b.controlLines + b.breaks) {
-        ResetBatch(b);
-        b.clearAll = true;
-        b.linesKnown = true;
-        return;
-    }
-    if (line < b.controlLines) {
-        b.dropLines += line;
-        b.controlLines -= line;
-        return;
-    }
-    // The line starts in the batch, after its (line - controlLines + 1)-th break.
-    size_t at = 0;
-    for (int k = line - b.controlLines + 1; k > 0; --k) at = b.text.find("\r\n", at) + 2;
-    b.text.erase(0, at);
-    b.breaks -= line - b.controlLines + 1;
-    b.clearAll = true;
-    b.dropLines = 0;
-    b.controlLines = 1;
-}
-
-int BatchTextLength(RowBatch &b) {
-    int length = static_cast<int>(b.text.size());
-    if (b.clearAll) return length;
-    length += GetWindowTextLengthA(b.control);
-    if (b.dropLines > 0) length -= static_cast<int>(SendMessageA(b.control, EM_LINEINDEX, b.dropLines, 0));
-    return length;
-}
-
-// The rich-edit control behind TextWindowControl.
-class RichEditControl {
-public:
-    int LineCount(WindowId control) {
-        HWND c = ToHwnd(control);
-        if (!gRunning) {
-            FlushBatchOf(c);
-            return ControlLineCount(c);
-        }
-        RowBatch *b = BatchOf(c);
-        EnsureLines(*b);
-        return b->controlLines + b->breaks;
-    }
-    int TextLength(WindowId control) {
-        HWND c = ToHwnd(control);
-        if (!gRunning) {
-            FlushBatchOf(c);
-            return GetWindowTextLengthA(c);
-        }
-        return BatchTextLength(*BatchOf(c));
-    }
-    void DeleteLinesBefore(WindowId control, int line) {
-        HWND c = ToHwnd(control);
-        if (!gRunning) {
-            FlushBatchOf(c);
-            DeleteControlLinesBefore(c, line);
-            return;
-        }
-        DeleteBatchLinesBefore(*BatchOf(c), line);
-    }
-    void AppendText(WindowId control, const char *text) {
-        HWND c = ToHwnd(control);
-        if (!gRunning || !OnlyPairedBreaks(text)) {
-            FlushBatchOf(c);
-            AppendToControl(c, text);
-            return;
-        }
-        RowBatch *b = BatchOf(c);
-        b->text += text;
-        b->breaks += CountBreaks(text);
-    }
-};
-
-RichEditControl gRichEdit;
 
 // Said once in the window's caption, where it stays readable while the
 // rows go by: the text no longer holds every row of the run.
@@ -287,10 +194,8 @@ bool CreateControl(HWND window, TextWindowState *s) {
 }
 
 void DropRecord(HWND window, TextWindowState *s) {
-    if (HWND control = ToHwnd(s->control)) {
-        ForgetBatchOf(control);
-        DestroyWindow(control);
-    }
+    gTextWindows.erase(std::remove(gTextWindows.begin(), gTextWindows.end(), s), gTextWindows.end());
+    if (HWND control = ToHwnd(s->control)) DestroyWindow(control);
     if (gCurrentText == s) gCurrentText = nullptr;
     FreeTextWindowState(s);
     FreeAndNull(s);
@@ -304,6 +209,7 @@ LRESULT OnCreate(HWND window) {
     auto *s = static_cast<TextWindowState *>(AllocZeroed(sizeof(TextWindowState)));
     if (!s) return -1;
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
+    gTextWindows.push_back(s);
     if (!InitTextWindowState(s) || !CreateControl(window, s)) {
         DropRecord(window, s);
         return -1;
@@ -325,7 +231,7 @@ void OnDestroy(HWND window) {
 }
 
 void OnEditCommand(HWND control, int id) {
-    FlushBatchOf(control);
+    ShowRowsOf(control);
     switch (id) {
     case IDM_EDIT_UNDO: SendMessageA(control, EM_UNDO, 0, 0); break;
     case IDM_EDIT_CUT: SendMessageA(control, WM_CUT, 0, 0); break;
@@ -361,12 +267,12 @@ void ShowContextMenu(HWND control, LPARAM lParam) {
 }  // namespace
 
 LRESULT CALLBACK TextEditWndProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    // What the user does to the text comes after the rows given before it.
-    switch (message) {
-    case WM_KEYDOWN: case WM_CHAR: case WM_LBUTTONDOWN: case WM_RBUTTONDOWN:
-    case WM_CUT: case WM_PASTE: case WM_CLEAR: case WM_UNDO:
-        FlushBatchOf(control);
-        break;
+    // What the user does to the text comes after the rows given before it,
+    // and what the user changes the rows take up.
+    if (!gFeedingControl && (EditsText(message) || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+        ShowRowsOf(control);
+        if (EditsText(message))
+            if (TextWindowState *s = TextStateOf(GetParent(control))) s->rows.controlEdited = 1;
     }
     switch (message) {
     case WM_SETFOCUS: {
@@ -420,12 +326,16 @@ void ShowTextCaretPosition(HWND window) {
 }
 
 void EraseTextWindow(HWND window) {
+    TextWindowState *s = TextStateOf(window);
     if (HWND control = ControlOf(window)) {
-        ForgetBatchOf(control);
+        gFeedingControl = true;
         SendMessageA(control, EM_SETSEL, 0, -1);
         SendMessageA(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+        gFeedingControl = false;
+        ClearTextRows(s->rows);
+        s->rows.shownStart = s->rows.shownEnd = s->rows.end;
+        s->rows.controlEdited = 0;
     }
-    TextWindowState *s = TextStateOf(window);
     if (s && s->rowsDropped) {
         s->rowsDropped = 0;
         SetWindowTextA(window, s->title ? s->title : "");
@@ -475,7 +385,12 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (TextWindowState *s = TextStateOf(window)) {
             gCurrentText = s;
             if (wParam == 0) gTextWorkCopy = *s;
-            else *s = gTextWorkCopy;
+            else {
+                // The rows are the window's own, whatever the copy holds.
+                const TextRows rows = s->rows;
+                *s = gTextWorkCopy;
+                s->rows = rows;
+            }
         }
         return 0;
     }
@@ -495,15 +410,20 @@ bool RegisterTextWindowClass() {
 }
 
 void FlushTextWindowRows() {
-    for (RowBatch &b : gRowBatches) FlushBatch(b);
+    for (TextWindowState *s : gTextWindows) ShowRows(s);
+}
+
+LRESULT TextFeedCount(int which) {
+    switch (which) {
+    case 0: return gFeeds;
+    case 1: return gMostFeedCalls;
+    case 2: return gLastFeedCalls;
+    }
+    return -1;
 }
 
 void InstallTextWindows() {
-    gTextWindowControl = {[](WindowId c) { return gRichEdit.LineCount(c); },
-                          [](WindowId c) { return gRichEdit.TextLength(c); },
-                          [](WindowId c, int line) { gRichEdit.DeleteLinesBefore(c, line); },
-                          [](WindowId c, const char *text) { gRichEdit.AppendText(c, text); },
-                          ShowRowsDropped};
+    gTextWindowControl = {ShowRowsDropped, TakeEditedText};
     gRunHost.addTextOdePoint = AddOdePoint;
     gRunHost.addTextMapPoint = AddMapPoint;
     gRunHost.textWindowFiles = RunFiles;

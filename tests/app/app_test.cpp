@@ -4085,6 +4085,73 @@ TEST_F(AppTest, ATextWindowKeepingEveryRowLetsTheOldestGoAtItsBudgetAndTheRunGoe
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// A window that keeps every row passes its budget (set small) many times
+// over and is stopped: it shows the newest rows, its caption says once that
+// older rows went, and the file has every row. However many rows were let
+// go, a batch reaches the control in a few calls, the last batch too.
+TEST_F(AppTest, AWindowPastItsBudgetManyTimesGetsEachBatchInAFewCallsAndEndsWithTheNewestRows) {
+    const std::string problem = Path("rows.vr"), captured = Path("rows.txt");
+    DeleteFileA(captured.c_str());
+    WriteFile(problem, Replaced(DecayProblem(1e6, captured), "%.9g\r\n", "%.9g\\r\\n\r\n"));
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND control = p.WaitTextControl();
+    ASSERT_NE(control, nullptr);
+    constexpr int kBudget = 600;
+    ASSERT_EQ(p.Hook(kTestHookTextBudget, kBudget), 1);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunning(true));
+    // Some 10,000 rows of about 11 characters: the budget passes 200 times.
+    auto fileSize = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        return GetFileAttributesExA(captured.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+    };
+    ASSERT_TRUE(WaitCondition([&] { return fileSize() >= 128u * 1024; }, 600000));
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+
+    const std::vector<std::pair<double, double>> written = Rows(ReadFile(captured));
+    ASSERT_GT(written.size(), 10000u);
+    for (size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i].first, 0.25 * i) << i;
+    const std::string shown = Text(control);
+    EXPECT_LE(shown.size(), static_cast<size_t>(kBudget));
+    const std::vector<std::pair<double, double>> kept = Rows(shown);
+    ASSERT_GT(kept.size(), 10u);
+    EXPECT_EQ(LineCount(shown), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i], written[written.size() - kept.size() + i]) << i;
+    EXPECT_EQ(Text(GetParent(control)), "Decay (the oldest rows were let go to make room)");
+    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr) << "no box";
+    EXPECT_GE(p.Hook(kTestHookTextFeeds, 0), 2);
+    EXPECT_LE(p.Hook(kTestHookTextFeeds, 1), 6) << "the most calls in one batch";
+    EXPECT_LE(p.Hook(kTestHookTextFeeds, 2), 6) << "the calls of the last batch";
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// What the user makes of a text window's text stands: the next run's rows
+// follow it, after the Separator.
+TEST_F(AppTest, TextTheUserPutIntoATextWindowStaysAndTheNextRowsFollowIt) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, Replaced(DecayProblem(2, ""), "\\r\\\\n", "\\r\\n"));  // the default Separator
+    Program p("/r \"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    HWND control = p.WaitTextControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(p.WaitRunOver());
+    const std::string rows = Text(control);
+    ASSERT_EQ(LineCount(rows), 9u);
+    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("typed\r\nby hand"));
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunOver());
+    EXPECT_EQ(Text(control), "typed\r\nby hand\r\n\r\n" + rows);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 // A SKIP in a graph's axis leaves out that window's point only: the graph
 // draws the even n, the text window lists all 21.
 TEST_F(AppTest, ASkipInAGraphsAxisLeavesOutOnlyThatWindowsPoint) {

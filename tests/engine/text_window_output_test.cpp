@@ -24,47 +24,28 @@
 namespace {
 
 // End to end: y' = 1 from t = 0 to 1, output every 0.25, compiled by the real
-// compiler and integrated by the built-in integrator; one text child whose
-// control is a string.
-
-struct RecordingControl {
-    std::string text;
-    int LineCount(WindowId) {
-        int n = 1;
-        for (char c : text) n += c == '\n';
-        return n;
-    }
-    int TextLength(WindowId) { return static_cast<int>(text.size()); }
-    void DeleteLinesBefore(WindowId, int line) {
-        size_t at = 0;
-        for (int i = 0; i < line; ++i) {
-            at = text.find('\n', at);
-            if (at == std::string::npos) {
-                text.clear();
-                return;
-            }
-            ++at;
-        }
-        text.erase(0, at);
-    }
-    void AppendText(WindowId, const char *t) { text += t; }
-};
+// compiler and integrated by the built-in integrator; one text child, whose
+// rows are read from its own buffer.
 
 TextWindowState window;
-RecordingControl control;
 int textChild;
+
+// The text the window holds, as its control would show it.
+std::string Shown() {
+    std::string text(TextRowsLength(window.rows), '\0');
+    CopyTextRows(window.rows, window.rows.start, window.rows.end, &text[0]);
+    return text;
+}
+
+void ClearShown() { ClearTextRows(window.rows); }
 
 class TextWindowOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gRecorder.Reset();
-        control.text.clear();
         window = TextWindowState{};
         ASSERT_EQ(InitTextWindowState(&window), 1);
-        gTextWindowControl = {[](WindowId c) { return control.LineCount(c); },
-                              [](WindowId c) { return control.TextLength(c); },
-                              [](WindowId c, int line) { control.DeleteLinesBefore(c, line); },
-                              [](WindowId c, const char *t) { control.AppendText(c, t); }, nullptr};
+        gTextWindowControl = TextWindowControl{};
         gRunHost = RunHost{};
         gRunHost.compileProblem = CompileProblem;
         gRunHost.forEachChild = [](RunChildProc proc, int arg) { proc(&textChild, arg); };
@@ -193,12 +174,12 @@ TEST_F(TextWindowOutputTest, LinesFollowFormatsFrequencyAndLimit) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        control.text.clear();
+        ClearShown();
         Columns({"t", "x"}, c.formats);
         window.frequency = c.frequency;
         window.lines = c.lines;
         Run();
-        EXPECT_EQ(control.text, c.text);
+        EXPECT_EQ(Shown(), c.text);
         EXPECT_TRUE(Boxes().empty());
     }
 }
@@ -214,10 +195,10 @@ TEST_F(TextWindowOutputTest, TheBudgetKeepsTheNewestRowsAndIsReportedOnce) {
     gTextWindowBudget = 20;
     for (unsigned lines : {0u, 3u}) {
         SCOPED_TRACE(lines);
-        control.text.clear();
+        ClearShown();
         window.lines = lines;
         Run();
-        EXPECT_EQ(control.text, "0.75 0.75\r\n1 1");
+        EXPECT_EQ(Shown(), "0.75 0.75\r\n1 1");
         EXPECT_TRUE(Boxes().empty());
     }
     EXPECT_EQ(reports, 1);
@@ -234,7 +215,7 @@ TEST_F(TextWindowOutputTest, EachTrajectoryAfterTheFirstFollowsTheSeparator) {
     gLastValue = 0.5;
     Run();
     Run();
-    EXPECT_EQ(control.text, "0 0\r\n0.25 0.25\r\n0.5 0.5\r\n\r\n0 0\r\n0.25 0.25\r\n0.5 0.5");
+    EXPECT_EQ(Shown(), "0 0\r\n0.25 0.25\r\n0.5 0.5\r\n\r\n0 0\r\n0.25 0.25\r\n0.5 0.5");
     // The file gets the text exactly as formatted and, as the window, the
     // separator before every trajectory that follows text: not at the top
     // of an empty file, but before the second run appended to it.
@@ -259,7 +240,7 @@ TEST_F(TextWindowOutputTest, SectionsAreLocatedToTheWindowsError) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        control.text.clear();
+        ClearShown();
         Columns({"t", "x", "tp"}, {"%.12f ", "%.12f ", "%.12f"});
         window.poincare = c.poincare;
         window.increasing = c.increasing;
@@ -268,7 +249,7 @@ TEST_F(TextWindowOutputTest, SectionsAreLocatedToTheWindowsError) {
         window.crossingError = 1e-7;
         Run();
         EXPECT_TRUE(Boxes().empty());
-        const std::vector<std::vector<double>> rows = Rows(control.text);
+        const std::vector<std::vector<double>> rows = Rows(Shown());
         ASSERT_EQ(static_cast<int>(rows.size()), c.lines);
         if (c.poincare && c.lines == 1) {
             EXPECT_NEAR(rows[0][0], root, 2e-7);
@@ -375,10 +356,10 @@ TEST_F(TextWindowOutputTest, UnsafeFormatsAreRefusedAndStopTheRun) {
     for (const char *format : bad) {
         SCOPED_TRACE(format);
         gRecorder.Reset();
-        control.text.clear();
+        ClearShown();
         Columns({"t"}, {format});
         Run();
-        EXPECT_EQ(control.text, "");
+        EXPECT_EQ(Shown(), "");
         char message[256];
         std::snprintf(message, sizeof message, LoadTextResource(IDS_BAD_TEXT_FORMAT), format);
         EXPECT_EQ(Boxes(), std::vector<std::string>{message});
@@ -392,7 +373,7 @@ TEST_F(TextWindowOutputTest, OverlongLinesStopTheRunWithAMessage) {
     std::vector<const char *> expressions(17, "1e300"), formats(17, "%999.999f");
     Columns(expressions, formats);
     Run();
-    EXPECT_EQ(control.text, "");
+    EXPECT_EQ(Shown(), "");
     EXPECT_EQ(Boxes(), std::vector<std::string>{LoadTextResource(IDS_TEXT_LINE_TOO_LONG)});
 }
 
@@ -403,7 +384,7 @@ TEST_F(TextWindowOutputTest, AnOutputFileThatCannotBeOpenedLeavesTheWindowWorkin
     Run();  // no name
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Output to file failed"});
     EXPECT_EQ(window.capture, 0);
-    EXPECT_EQ(control.text, "0\r\n0.25");
+    EXPECT_EQ(Shown(), "0\r\n0.25");
 
     gRecorder.Reset();
     window.capture = 1;
@@ -431,7 +412,7 @@ TEST_F(TextWindowOutputTest, AnIntegratorThatCannotGiveTheCrossingStopsTheRun) {
     };
     Run();
     EXPECT_EQ(lastResult, -5);
-    EXPECT_EQ(control.text, "");
+    EXPECT_EQ(Shown(), "");
     EXPECT_EQ(gLastOutputTime, 0.5);  // nothing after the crossing's point
 }
 
@@ -468,10 +449,10 @@ TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
         const std::string whole = TempFile("vr_scan_whole.txt");
         SetNonEmptyStringCopy(window.outputFile, whole.c_str());
         gStopAtPoint = 0;
-        control.text.clear();
+        ClearShown();
         Run();
-        const std::string shown = control.text;
-        control.text.clear();
+        const std::string shown = Shown();
+        ClearShown();
         const std::string stopped = TempFile("vr_scan_stopped.txt");
         SetNonEmptyStringCopy(window.outputFile, stopped.c_str());
         gOutputStep = 0.05;
@@ -488,7 +469,7 @@ TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
         size_t rows = 0;
         for (char ch : text) rows += ch == '\n';
         EXPECT_EQ(rows, 3 * (21 / c.frequency) + 2) << text;  // and two separators
-        EXPECT_EQ(control.text, shown);
+        EXPECT_EQ(Shown(), shown);
     }
 }
 
@@ -504,19 +485,19 @@ TEST_F(TextWindowOutputTest, MapsListPointsRunningMeansAndHistograms) {
     Columns({"n", "x"}, {"%g:", "%g"});
     window.frequency = 2;
     Run();
-    EXPECT_EQ(control.text, "1:1\r\n3:3");
+    EXPECT_EQ(Shown(), "1:1\r\n3:3");
 
     // The running mean of the first column, every point.
-    control.text.clear();
+    ClearShown();
     Columns({"x"}, {"%g"});
     window.frequency = 1;
     window.average = 1;
     Run();
-    EXPECT_EQ(control.text, "0\r\n0.5\r\n1\r\n1.5\r\n2");
+    EXPECT_EQ(Shown(), "0\r\n0.5\r\n1\r\n1.5\r\n2");
 
     // A histogram of x over [0, 10) in steps of 1: 11 bins, one value in each
     // of the first five, listed after every fifth point.
-    control.text.clear();
+    ClearShown();
     window.average = 0;
     window.histogram = 5;
     gScanBegin = 0;
@@ -530,14 +511,14 @@ TEST_F(TextWindowOutputTest, MapsListPointsRunningMeansAndHistograms) {
         std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, i < 5 ? 11.0 / 50 : 0.0);
         expected += line;
     }
-    EXPECT_EQ(control.text, expected);
+    EXPECT_EQ(Shown(), expected);
     // Later histograms of the trajectory count every point so far and
     // follow an empty line.
-    control.text.clear();
+    ClearShown();
     gLastValue = 9;
     Run();
-    EXPECT_EQ(control.text.substr(0, 12), "0 0.2200\r\n1 ");
-    const size_t second = control.text.find("\r\n\r\n0 ");
+    EXPECT_EQ(Shown().substr(0, 12), "0 0.2200\r\n1 ");
+    const size_t second = Shown().find("\r\n\r\n0 ");
     ASSERT_NE(second, std::string::npos);
     std::string all;
     for (int i = 0; i < 11; ++i) {
@@ -545,7 +526,7 @@ TEST_F(TextWindowOutputTest, MapsListPointsRunningMeansAndHistograms) {
         std::snprintf(line, sizeof line, "\r\n%s%d %.4f", i ? "" : "\r\n", i, i < 10 ? 11.0 / 100 : 0.0);
         all += line;
     }
-    EXPECT_EQ(control.text.substr(second), all);
+    EXPECT_EQ(Shown().substr(second), all);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -140,9 +140,7 @@ const Field kGraphSurfaceFields[] = {
     FIELD(GraphSurface, resizeClient), FIELD(GraphSurface, polyline),
 };
 const Field kTextWindowControlFields[] = {
-    FIELD(TextWindowControl, lineCount), FIELD(TextWindowControl, textLength),
-    FIELD(TextWindowControl, deleteLinesBefore), FIELD(TextWindowControl, appendText),
-    FIELD(TextWindowControl, rowsDropped),
+    FIELD(TextWindowControl, rowsDropped), FIELD(TextWindowControl, takeEditedText),
 };
 const Field kPlatformHostFields[] = {
     FIELD(PlatformHost, messageBox), FIELD(PlatformHost, pumpMessages), FIELD(PlatformHost, setChoiceState),

@@ -1,0 +1,46 @@
+// The rows a text window keeps, in a buffer of its own: the text exactly as
+// its control shows it (lines joined by "\r\n") in a ring of characters, and
+// where each line begins. Appending a row and letting the oldest lines go
+// cost the row's characters and nothing that grows with what the window
+// holds or has let go; once the ring has grown to the window's budget, they
+// allocate nothing. Portable: the control is fed from here by the host.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Offsets and line numbers run on from the window's first character and
+// first line break, modulo 2^32; ring and break-ring sizes are powers of
+// two, so that an offset's slot is its low bits. A zeroed record is empty.
+struct TextRows {
+    char *ring;              // owned; `capacity` bytes
+    uint32_t capacity;
+    uint32_t start, end;     // running offsets of the first kept character and past the last
+    uint32_t *breakEnds;     // owned; offset just after each kept "\r\n", `breakCapacity` slots
+    uint32_t breakCapacity;
+    uint32_t firstBreak;     // running number of the first kept line break
+    uint32_t breaks;         // kept line breaks: the text holds breaks + 1 lines
+    // The part the control shows, kept by the host that feeds it: the
+    // control holds the characters [shownStart, shownEnd) as they were.
+    uint32_t shownStart, shownEnd;
+    // The user changed the control's text: the rows take it up before more
+    // rows come (set by the host, cleared when taken).
+    int32_t controlEdited;
+};
+
+inline uint32_t TextRowsLength(const TextRows &r) { return r.end - r.start; }
+// Lines the text holds; an empty text holds one (empty) line, as a control does.
+inline int TextRowsLineCount(const TextRows &r) { return static_cast<int>(r.breaks) + 1; }
+
+// Appends text; any "\r\n", lone "\r" or lone "\n" becomes one line break
+// "\r\n". 0 when memory is short: nothing is appended.
+int AppendTextRows(TextRows &r, const char *text, size_t length);
+// Lets the lines before line `line` (0-based) go; a line at or past the last
+// lets everything go.
+void DropTextRowsBefore(TextRows &r, int line);
+// Lets everything go; the offsets run on.
+void ClearTextRows(TextRows &r);
+// Copies the characters [from, to) of the kept text (running offsets) to
+// out, which has room for to - from bytes; no terminating zero.
+void CopyTextRows(const TextRows &r, uint32_t from, uint32_t to, char *out);
+// Frees the ring and the breaks; the record is empty and zeroed.
+void FreeTextRows(TextRows &r);
