@@ -89,6 +89,9 @@ char gPauseSavedStatus[kStatusTextSize];
 int gPauseSavedStatusValid;
 char gBoundarySavedStatus[kStatusTextSize];
 
+// The armed pause is one of real-time pacing.
+int gPacedPause;
+
 // A paced point more than this late counts as behind the wall clock:
 // timers fire a tick late now and then without the run being too slow.
 constexpr unsigned kPacingSlackMs = 20;
@@ -724,8 +727,11 @@ int PumpRunMessages() {
         // Nothing could end a pause without a message source.
         if (gRunState.pauseArmed && !gRunState.stopRequested && !gRunState.trajectoryAborted &&
             gRunHost.pumpOne && gRunHost.waitMessage) {
-            // The rows and texts up to the pause are shown while it waits.
-            FlushRunOutput(1);
+            // The rows and texts up to the pause are shown while it waits;
+            // a paced wait shows them when the host's clock says so, as
+            // every point does, so that showing them cannot make a paced
+            // run late.
+            FlushRunOutput(gPacedPause ? 0 : 1);
             gRunHost.waitMessage();
             continue;
         }
@@ -751,6 +757,8 @@ void StartPause(int milliseconds) {
         }
         gPauseTimer = id;
     }
+    // Without "Pause" only pacing waits.
+    gPacedPause = gPause == 0;
     if (gPause != 0) {
         GetStatusText(gPauseSavedStatus);
         gPauseSavedStatusValid = 1;

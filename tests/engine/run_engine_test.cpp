@@ -734,6 +734,40 @@ TEST_F(RunEngineTest, RealTimePacingPausesAheadOfTheClockAndReportsWhenBehind) {
     EXPECT_EQ(gRealTimeLag, 0);
 }
 
+// A paced run waits at nearly every point. What the windows were given is
+// shown when the host's clock says so, as at any other point, never at
+// every paced wait: the batches shown are bounded by the run's wanted time,
+// not by its points, and everything is shown once more at its end.
+TEST_F(RunEngineTest, APacedRunShowsItsOutputByTheClockNotAtEachWait) {
+    gRealTime = 1;
+    gOutputStep = 0.01;
+    gLastValue = 5;  // 501 points, 5000 ms wanted
+    fakeHost_.onWait = [] {
+        host->tick += host->timers.back();
+        EndPause();
+    };
+    static unsigned shownAt;
+    static int shown, finals;
+    shownAt = 0;
+    shown = finals = 0;
+    gRunHost.flushRunOutput = [](int final) {
+        if (final) {
+            ++finals;
+            return;
+        }
+        if (host->tick - shownAt < 50) return;  // a batch every 50 ms, as the program's
+        shownAt = host->tick;
+        ++shown;
+    };
+    Start();
+    EXPECT_GE(GraphTimes().size(), 500u);
+    EXPECT_GE(fakeHost_.timers.size(), 490u);
+    EXPECT_EQ(finals, 1);
+    EXPECT_LE(shown, 5000 / 50 + 2);
+    EXPECT_GE(shown, 5000 / 50 / 2);  // the host is asked all along
+    EXPECT_TRUE(gRecorder.boxes.empty());
+}
+
 TEST_F(RunEngineTest, StatusLineEveryFrequencyPoints) {
     gStatusFrequency = 2;
     gRunHost.setStatusText = [](const char *text) { host->log.push_back(std::string("status ") + text); };
