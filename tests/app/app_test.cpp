@@ -4051,21 +4051,34 @@ TEST_F(AppTest, ACancelledOrRefusedLoadLeavesNoRequestForTheNextOpen) {
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// rows.vr beside the program: the Decay problem over [0, last], its rows
+// captured to a new file `captured`, each ending in a line break; its path.
+std::string WriteRowsProblem(double last, const std::string &captured) {
+    DeleteFileA(captured.c_str());
+    const std::string problem = AppFolder() + "rows.vr";
+    WriteFile(problem, Replaced(DecayProblem(last, captured), "%.9g\r\n", "%.9g\\r\\n\r\n"));
+    return problem;
+}
+
+// The loaded problem's run started with the text windows' budget set to
+// `budget` characters; its first text window's control, or null.
+HWND StartWithTextBudget(Program &p, int budget) {
+    if (!p.WaitFrame() || !p.WaitChildren(2)) return nullptr;
+    HWND control = p.WaitTextControl();
+    if (!control || p.Hook(kTestHookTextBudget, budget) != 1) return nullptr;
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    return control;
+}
+
 // "Lines" 0 keeps every row only as far as the window's budget (set small
 // here): then the oldest rows go, the caption says so once, no box stops
 // the run, and the captured file gets every row.
 TEST_F(AppTest, ATextWindowKeepingEveryRowLetsTheOldestGoAtItsBudgetAndTheRunGoesOn) {
-    const std::string problem = Path("rows.vr"), captured = Path("rows.txt");
-    DeleteFileA(captured.c_str());
-    WriteFile(problem, Replaced(DecayProblem(50, captured), "%.9g\r\n", "%.9g\\r\\n\r\n"));
-    Program p("\"" + problem + "\"");
-    ASSERT_NE(p.WaitFrame(), nullptr);
-    ASSERT_TRUE(p.WaitChildren(2));
-    HWND control = p.WaitTextControl();
-    ASSERT_NE(control, nullptr);
+    const std::string captured = Path("rows.txt");
+    Program p("\"" + WriteRowsProblem(50, captured) + "\"");
     constexpr int kBudget = 600;
-    ASSERT_EQ(p.Hook(kTestHookTextBudget, kBudget), 1);
-    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    HWND control = StartWithTextBudget(p, kBudget);
+    ASSERT_NE(control, nullptr);
     ASSERT_TRUE(p.WaitRunning(true));
     ASSERT_TRUE(p.WaitRunning(false));
 
@@ -4090,17 +4103,11 @@ TEST_F(AppTest, ATextWindowKeepingEveryRowLetsTheOldestGoAtItsBudgetAndTheRunGoe
 // older rows went, and the file has every row. However many rows were let
 // go, a batch reaches the control in a few calls, the last batch too.
 TEST_F(AppTest, AWindowPastItsBudgetManyTimesGetsEachBatchInAFewCallsAndEndsWithTheNewestRows) {
-    const std::string problem = Path("rows.vr"), captured = Path("rows.txt");
-    DeleteFileA(captured.c_str());
-    WriteFile(problem, Replaced(DecayProblem(1e6, captured), "%.9g\r\n", "%.9g\\r\\n\r\n"));
-    Program p("\"" + problem + "\"");
-    ASSERT_NE(p.WaitFrame(), nullptr);
-    ASSERT_TRUE(p.WaitChildren(2));
-    HWND control = p.WaitTextControl();
-    ASSERT_NE(control, nullptr);
+    const std::string captured = Path("rows.txt");
+    Program p("\"" + WriteRowsProblem(1e6, captured) + "\"");
     constexpr int kBudget = 600;
-    ASSERT_EQ(p.Hook(kTestHookTextBudget, kBudget), 1);
-    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    HWND control = StartWithTextBudget(p, kBudget);
+    ASSERT_NE(control, nullptr);
     ASSERT_TRUE(p.WaitRunning(true));
     // Some 10,000 rows of about 11 characters: the budget passes 200 times.
     auto fileSize = [&] {
