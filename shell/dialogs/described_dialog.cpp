@@ -425,7 +425,9 @@ bool StoreRowFromEdit(DialogSession &s, int index, int *message, std::string *ar
         }
         std::string second;
         if (item.type == kItemExpressionRows) {
-            second = TrimTrailing(s.controls->Text(id + 1));
+            // The format as typed: a trailing blank parts its column from the
+            // next one.
+            second = s.controls->Text(id + 1);
             if (!DialogTextStorable(second)) {
                 *message = IDS_DIALOG_CONTROL_CHARACTER;
                 return false;
@@ -545,7 +547,7 @@ bool CheckItem(DialogSession &s, size_t i, Pending &p, int *message, std::string
     case kItemString:
     case kItemCharArray:
     case kItemDeviceText:
-        p.s = TrimTrailing(c.Text(id));
+        p.s = item.type == kItemString && item.targetSize == kStringAsTyped ? c.Text(id) : TrimTrailing(c.Text(id));
         if (!DialogTextStorable(p.s)) {
             *message = IDS_DIALOG_CONTROL_CHARACTER;
             return false;

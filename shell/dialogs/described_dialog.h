@@ -46,7 +46,9 @@ struct DialogItem {
     uint8_t type;
     int32_t control;  // in the terminator: 1 = OK marks the problem changed
     void *target;
-    int32_t targetSize;  // bytes of a char array; 1 for an unsigned item on an int32_t
+    // Bytes of a char array; 1 for an unsigned item on an int32_t, and for
+    // a string kept as typed (kStringAsTyped).
+    int32_t targetSize;
     DialogHook init;
     DialogHook apply;
 };
@@ -70,6 +72,12 @@ inline DialogItem MakeDouble(int page, int id, double *t, DialogHook init = null
 }
 inline DialogItem MakeString(int page, int id, char **t, DialogHook init = nullptr, DialogHook apply = nullptr) {
     return {uint8_t(page), kItemString, id, t, 0, init, apply};
+}
+// A format string (status line, separator) keeps its trailing blanks: they
+// are part of what it prints. Names and expressions lose theirs.
+constexpr int32_t kStringAsTyped = 1;
+inline DialogItem MakeFormat(int page, int id, char **t) {
+    return {uint8_t(page), kItemString, id, t, kStringAsTyped, nullptr, nullptr};
 }
 inline DialogItem MakeRadio(int page, int id, int32_t *t, DialogHook init = nullptr, DialogHook apply = nullptr) {
     return {uint8_t(page), kItemRadio, id, t, 0, init, apply};

@@ -345,7 +345,7 @@ const DialogItem kIterationRangeTable[] = {
 const DialogItem kStatusLineTable[] = {
     MakeString(0, IDC_STATUS_FIRST, &gStatusFirstExpression),
     MakeString(0, IDC_STATUS_SECOND, &gStatusSecondExpression),
-    MakeString(0, IDC_STATUS_FORMAT, &gStatusFormat),
+    MakeFormat(0, IDC_STATUS_FORMAT, &gStatusFormat),
     MakeSetting(0, IDC_STATUS_FREQUENCY, kSettingStatusFrequency),
     MakeEnd(1),
 };
@@ -403,7 +403,7 @@ const DialogItem kTextFormatTable[] = {
     MakeString(0, IDC_TEXT_TITLE, &T.title, nullptr, ApplyWindowTitle),
     MakeRows(0, kItemExpressionRows, IDC_TEXT_EXPRESSION_ROWS),
     {0, kItemCompanion, IDC_TEXT_FORMAT, nullptr, 0, nullptr, nullptr},
-    MakeString(0, IDC_TEXT_SEPARATOR, &T.separator),
+    MakeFormat(0, IDC_TEXT_SEPARATOR, &T.separator),
     MakeUnsigned(0, IDC_TEXT_FREQUENCY, &T.frequency),
     MakeCheck(0, IDC_TEXT_CAPTURE, &T.capture),
     MakeCheck(0, IDC_TEXT_POINCARE, &T.poincare),
