@@ -162,10 +162,20 @@ bool IsStatusFormatSafe(const char *format) {
 double gStatusValues[2];
 bool gStatusTextPending;
 
+// A SKIP in the status expressions leaves out this status text alone, as a
+// window's own SKIP leaves out that window's point: the flag of the next
+// point is the equations' own.
 void RefreshStatusLine() {
-    gStatusValues[0] = gStatusValues[1] = 0;
+    double values[2] = {0, 0};
+    const int skip = gSkipOutputPoint;
+    gSkipOutputPoint = 0;
     // Evaluated at every point they are due: they may have effects.
-    EvaluateStatusExpressions(gOutputTime, gOutputValues, gStatusValues);
+    EvaluateStatusExpressions(gOutputTime, gOutputValues, values);
+    const int skipped = gSkipOutputPoint;
+    gSkipOutputPoint = skip;
+    if (skipped) return;
+    gStatusValues[0] = values[0];
+    gStatusValues[1] = values[1];
     gStatusTextPending = true;
     if (!gRunHost.flushRunOutput) ShowPendingStatusText();
 }

@@ -931,6 +931,25 @@ TEST_F(RunEngineTest, SkipLeavesOutTheNextPoint) {
     EXPECT_EQ(times.size(), 4u);  // 0.5 left out
 }
 
+// A SKIP in a status expression leaves out that status text alone: every
+// window still gets every point, the next one included.
+TEST_F(RunEngineTest, ASkipInTheStatusLineLeavesOutOnlyItsOwnText) {
+    gStatusFrequency = 1;
+    gRunHost.setStatusText = [](const char *text) { host->log.push_back(std::string("status ") + text); };
+    SetNonEmptyStringCopy(gStatusFormat, "t = %g   x = %g");
+    gStatusLineCode[0] = Compile("SKIP(t == 0.5, t)");
+    gStatusLineCode[1] = Compile("x");
+    Start();
+    gStatusLineCode[0] = gStatusLineCode[1] = nullptr;
+    EXPECT_EQ(GraphTimes(), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+    std::vector<std::string> shown;
+    for (const std::string &l : fakeHost_.log)
+        if (l.rfind("status ", 0) == 0) shown.push_back(l);
+    EXPECT_EQ(shown, (std::vector<std::string>{"status t = 0   x = 0", "status t = 0.25   x = 0.25",
+                                               "status t = 0.75   x = 0.75", "status t = 1   x = 1"}));
+    EXPECT_EQ(gSkipOutputPoint, 0);
+}
+
 // ---- Maps and the bifurcation scan (real map stepper, compiled map).
 
 TEST_F(RunEngineTest, BifurcationScanRunsEachParameterValueOnce) {
