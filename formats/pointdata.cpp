@@ -205,10 +205,9 @@ static PointItem ReadBinaryItem(PointReader *r, double *x, double *y) {
             if (r->ignoreNanBreaks) continue;
             return kItemBreak;
         }
-        if (!HaveBytes(r, 2 * size)) {
-            r->pos += size;  // an x without its y
-            break;
-        }
+        // An x without its y is left out and counted with the bytes of an
+        // incomplete value, so that it is told of as one.
+        if (!HaveBytes(r, 2 * size)) break;
         p = r->block + r->pos;
         *x = LoadValue(p, r->kind);
         *y = LoadValue(p + size, r->kind);

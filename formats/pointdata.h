@@ -50,7 +50,7 @@ struct PointReader {
     int skippingLine;     // text: inside the rest of an overlong line
     // Found on the way; inspected after kItemEnd.
     int readError;
-    unsigned partialBytes;        // binary: bytes of an incomplete last value
+    unsigned partialBytes;        // binary: bytes of an incomplete last point (an x alone too)
     unsigned long lineNumber;
     unsigned long longLines, firstLongLine;
 };
@@ -63,7 +63,8 @@ void ClosePointReader(PointReader *r);
 
 // Next point (x, y filled in), break or end. A text line is a point when the
 // read format yields exactly two values and x is not NaN, any other line is a
-// break. A binary x without its y at the end is ignored.
+// break. A binary x without its y at the end is ignored (and counted in
+// partialBytes).
 PointItem ReadPointItem(PointReader *r, double *x, double *y);
 
 struct PointWriter {

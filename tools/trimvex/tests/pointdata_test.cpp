@@ -155,10 +155,10 @@ TEST(PointReader, AnyNanInTheXPlaceOfBinaryDataIsABreak) {
     EXPECT_EQ(ReadAll(dbl, kPointDouble).items, (Lines{"1.5 -2", "|", "1e+300 1e-300"}));
 }
 
-TEST(PointReader, AnIncompleteLastValueIsCountedAndAnXAloneIsIgnored) {
+TEST(PointReader, AnIncompleteLastValueAndAnXAloneAreIgnoredAndCounted) {
     const std::string pair = Float64(1) + Float64(2);
     const struct { std::string tail; unsigned partial; } cases[] = {
-        {"", 0}, {Float64(3), 0}, {"abc", 3}, {Float64(3) + "abcdefg", 7}, {kDoubleBreak + "ab", 2},
+        {"", 0}, {Float64(3), 8}, {"abc", 3}, {Float64(3) + "abcdefg", 15}, {kDoubleBreak + "ab", 2},
     };
     for (const auto &c : cases) {
         ReadResult r = ReadAll(pair + c.tail, kPointDouble);
@@ -168,6 +168,9 @@ TEST(PointReader, AnIncompleteLastValueIsCountedAndAnXAloneIsIgnored) {
     ReadResult single = ReadAll(Float32(1) + Float32(2) + "\x01", kPointSingle);
     EXPECT_EQ(single.items, (Lines{"1 2"}));
     EXPECT_EQ(single.reader.partialBytes, 1u);
+    ReadResult lonelyX = ReadAll(Float32(1) + Float32(2) + Float32(3), kPointSingle);
+    EXPECT_EQ(lonelyX.items, (Lines{"1 2"}));
+    EXPECT_EQ(lonelyX.reader.partialBytes, 4u);
 }
 
 TEST(PointReader, ValuesAcrossBlockBoundariesArriveWhole) {

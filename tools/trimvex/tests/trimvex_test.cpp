@@ -213,6 +213,15 @@ TEST(Trimvex, ReportsIncompleteInputAndWritesEverythingBeforeIt) {
     EXPECT_EQ(SplitLines(run.err),
               (Lines{"Warning: incomplete number at the end of the input, 3 byte(s) ignored: " + dbl}));
 
+    // A trailing x without its y is told of the same way, in either kind.
+    const std::string single = ScratchPath(".single");
+    WriteFileBytes(single, Float32(1) + Float32(2) + Float32(3));
+    ToolRun lonelyX = RunTool(TRIMVEX_EXE, {"/I", single}, "");
+    EXPECT_EQ(lonelyX.exitCode, 0);
+    EXPECT_EQ(SplitLines(lonelyX.out), (Lines{"1 2"}));
+    EXPECT_EQ(SplitLines(lonelyX.err),
+              (Lines{"Warning: incomplete number at the end of the input, 4 byte(s) ignored: " + single}));
+
     ToolRun longLine = RunWithInput({}, "1 2\n3 4\n" + std::string(2000, '5') + " 6\n7 8\n");
     EXPECT_EQ(longLine.exitCode, 0);
     EXPECT_EQ(SplitLines(longLine.out), (Lines{"1 2", "3 4", "", "7 8"}));
