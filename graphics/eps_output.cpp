@@ -71,11 +71,23 @@ void InstallEpsPlotterDriver(GraphWindowState *state, int32_t line) {
 int WriteEpsHeader(std::FILE *out, const EpsPageSetup &s, const EpsHeaderInfo &info) {
     const EpsLayout l = ComputeEpsLayout(s);
     const double pixels = s.pixels > 0 ? s.pixels : 1;
-    const double box[4] = {
+    // The print area on the page, in points: left, bottom, right, top.
+    const double area[4] = {
         (l.left - l.a) / pixels,
         (l.pageHeight + 1 - l.top - l.height - l.a) / pixels,
         (l.left + l.width + l.a - 1) / pixels,
         (l.pageHeight - l.top + l.a) / pixels,
+    };
+    // Rotated, a point (x, y) of the page lands at (side - y, x), where side
+    // is the page's height in points: the box turns with the body, and the
+    // body stays on the page whichever way the page lies (a landscape
+    // page's height is its smaller side).
+    const int32_t side = EpsMulDiv(s.pageHeight, 72, 254);
+    const double box[4] = {
+        s.rotate ? side - area[3] : area[0],
+        s.rotate ? area[0] : area[1],
+        s.rotate ? side - area[1] : area[2],
+        s.rotate ? area[2] : area[3],
     };
     std::fprintf(out, "%s\n", "%!PS-Adobe-2.0 EPSF-2.0");
     std::fprintf(out, "%%%%Creator: %s %s\n", OrEmpty(info.product), OrEmpty(info.version));
@@ -87,10 +99,7 @@ int WriteEpsHeader(std::FILE *out, const EpsPageSetup &s, const EpsHeaderInfo &i
                  std::ceil(box[2]), std::ceil(box[3]));
     std::fprintf(out, "%%%%HiResBoundingBox: %lg %lg %lg %lg\n", box[0], box[1], box[2], box[3]);
     std::fprintf(out, "%%%%EndComments\nsave\n");
-    if (s.rotate) {
-        int32_t w = EpsMulDiv(s.pageWidth, 72, 254), h = EpsMulDiv(s.pageHeight, 72, 254);
-        std::fprintf(out, "90 rotate\n0 -%d translate\n", w < h ? w : h);
-    }
+    if (s.rotate) std::fprintf(out, "90 rotate\n0 -%d translate\n", side);
     if (s.pixels > 1) std::fprintf(out, "1 %d div dup scale\n", s.pixels);
     std::fprintf(out, "%d %d translate\n", l.left, l.pageHeight - l.top - l.height + 1);
     std::fprintf(out,

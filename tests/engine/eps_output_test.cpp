@@ -172,6 +172,84 @@ TEST_F(EpsOutputTest, RotationAndUnitScaleMoveTheColourProcedure) {
     }
 }
 
+// What Ghostscript's bbox device finds drawn in an EPS file (its high
+// resolution box); false where there is no Ghostscript to ask.
+bool GhostscriptDrawnBox(const std::string &path, double box[4]) {
+#ifdef _WIN32
+    (void)path;
+    (void)box;
+    return false;
+#else
+    if (std::system("gs --version >/dev/null 2>&1") != 0) return false;
+    const std::string log = path + ".bbox";
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' >'" + log + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string found = ReadBytes(log);
+    std::remove(log.c_str());
+    const size_t at = found.find("%%HiResBoundingBox:");
+    return status == 0 && at != std::string::npos &&
+           std::sscanf(found.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2],
+                       &box[3]) == 4;
+#endif
+}
+
+// Rotated, the body turns a quarter about the page's corner and moves up by
+// the page's height, and the box in the header turns with it: every corner
+// of the frame lands inside the box the header gives, on a portrait page as
+// on a landscape one.
+TEST_F(EpsOutputTest, ARotatedBodyLiesInTheBoxItsHeaderGives) {
+    struct Case { int32_t pageHeight, totalY, top; const char *box, *hiResBox, *translate; } cases[] = {
+        // 254 x 508 mm portrait, 254 x 127 mm landscape: 100 pixels are 72 points.
+        {5080, 2000, 100, "%%BoundingBox: 71 71 432 432", "%%HiResBoundingBox: 71.9 71.9 432 432",
+         "0 -1440 translate"},
+        // The frame's half width reaches past the page's edge by 0.1 point.
+        {1270, 500, 0, "%%BoundingBox: -1 71 360 432", "%%HiResBoundingBox: -0.1 71.9 360 432",
+         "0 -360 translate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.translate);
+        EpsPageSetup s = DefaultSetup();
+        s.rotate = 1;
+        s.pageHeight = c.pageHeight;
+        s.totalY = c.totalY;
+        s.top = c.top;
+        WriteFile(s, 0);
+        const std::vector<std::string> lines = ReadLines(path);
+        ASSERT_GT(lines.size(), 14u);
+        EXPECT_EQ(c.box, lines[8]);
+        EXPECT_EQ(c.hiResBox, lines[9]);
+        EXPECT_EQ(c.translate, lines[13]);
+        double box[4];
+        ASSERT_EQ(std::sscanf(lines[9].c_str(), "%%%%HiResBoundingBox: %lg %lg %lg %lg", &box[0], &box[1], &box[2],
+                              &box[3]), 4);
+        // The body's own origin and units, from the header's lines.
+        int side = 0, pixels = 0, originX = 0, originY = 0;
+        ASSERT_EQ(std::sscanf(lines[13].c_str(), "0 -%d translate", &side), 1);
+        ASSERT_EQ(std::sscanf(lines[14].c_str(), "1 %d div dup scale", &pixels), 1);
+        ASSERT_EQ(std::sscanf(lines[15].c_str(), "%d %d translate", &originX, &originY), 2);
+        const EpsLayout l = ComputeEpsLayout(s);
+        const int corners[4][2] = {{0, 0}, {l.width - 1, 0}, {l.width - 1, l.height - 1}, {0, l.height - 1}};
+        for (const auto &k : corners) {
+            // 90 rotate, 0 -side translate: (x, y) lands at (side - y, x).
+            const double x = (originX + k[0]) / double(pixels), y = (originY + k[1]) / double(pixels);
+            const double onPageX = side - y, onPageY = x;
+            EXPECT_GE(onPageX, box[0] - 1e-9);
+            EXPECT_LE(onPageX, box[2] + 1e-9);
+            EXPECT_GE(onPageY, box[1] - 1e-9);
+            EXPECT_LE(onPageY, box[3] + 1e-9);
+            EXPECT_GE(onPageX, 0);
+        }
+        // Ghostscript finds the frame where the header says the figure is.
+        double drawn[4];
+        if (GhostscriptDrawnBox(path, drawn)) {
+            EXPECT_NEAR(drawn[0], box[0], 1);
+            EXPECT_NEAR(drawn[1], box[1], 1);
+            EXPECT_NEAR(drawn[2], box[2], 1);
+            EXPECT_NEAR(drawn[3], box[3], 1);
+        }
+    }
+}
+
 TEST_F(EpsOutputTest, DisplayListReplayClipsAndDecimates) {
     EpsPageSetup s = DefaultSetup();
     s.frame = 0;

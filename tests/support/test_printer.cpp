@@ -97,13 +97,15 @@ bool WaitForFile(const char *path, DWORD timeout) {
 // Runs Ghostscript with Unix arguments and waits for it to end. Wine starts
 // a Unix program without waiting for it and without its exit code, so a
 // script runs it and then writes a mark; false when no mark came.
-static bool RunGhostscript(const std::string &arguments) {
+// What it writes to its error stream goes to errors (a DOS path) when given.
+static bool RunGhostscript(const std::string &arguments, const std::string &errors = "") {
     const std::string script = std::string(kPrintFolder) + "\\gs.sh";
     const std::string mark = std::string(kPrintFolder) + "\\gs.done";
     DeleteFileA(mark.c_str());
     {
         std::ofstream out(script.c_str(), std::ios::binary);
-        out << "gs -q -dSAFER -dBATCH -dNOPAUSE " << arguments << " >/dev/null 2>&1\n"
+        const std::string errorStream = errors.empty() ? "2>&1" : "2>'" + UnixPath(errors.c_str()) + "'";
+        out << "gs -q -dSAFER -dBATCH -dNOPAUSE " << arguments << " >/dev/null " << errorStream << "\n"
             << "touch '" << UnixPath(mark.c_str()) << "'\n";
     }
     std::string line = std::string(kShell) + " " + UnixPath(script.c_str());
@@ -168,6 +170,17 @@ Image Render(const char *file, double dpi, bool eps) {
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     in.read(reinterpret_cast<char *>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return image;
+}
+
+bool DrawnBoundingBox(const char *file, double box[4]) {
+    const std::string found = std::string(kPrintFolder) + "\\bbox.txt";
+    DeleteFileA(found.c_str());
+    if (!WaitForFile(file) || !RunGhostscript("-sDEVICE=bbox " + UnixPath(file), found)) return false;
+    const std::string text = ReadWholeFile(found.c_str());
+    const size_t at = text.find("%%HiResBoundingBox:");
+    return at != std::string::npos &&
+           std::sscanf(text.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2],
+                       &box[3]) == 4;
 }
 
 // The text Ghostscript finds in a PostScript file.

@@ -33,5 +33,8 @@ struct Image {
 
 // Renders a PostScript or EPS file (DOS path) at dpi; empty on failure.
 Image Render(const char *file, double dpi, bool eps);
+// What Ghostscript's bbox device finds drawn in a PostScript or EPS file
+// (DOS path): its high-resolution box in points; false on failure.
+bool DrawnBoundingBox(const char *file, double box[4]);
 // The text Ghostscript finds in a PostScript file.
 std::string ExtractText(const char *file);
