@@ -33,12 +33,13 @@ static int CopyOldBytes(FILE *to, const char *path) {
     return ok;
 }
 
+const char kSaveTemporarySuffix[5] = ".vr~";
+
 int BeginSafeSave(SafeSave *save, const char *path, int keepOld) {
     memset(save, 0, sizeof *save);
-    static const char kSuffix[] = ".vr~";
     size_t n = strlen(path);
     save->target = static_cast<char *>(malloc(n + 1));
-    save->temporary = static_cast<char *>(malloc(n + sizeof kSuffix));
+    save->temporary = static_cast<char *>(malloc(n + sizeof kSaveTemporarySuffix));
     if (!save->target || !save->temporary) {
         ReleaseNames(save);
         errno = ENOMEM;
@@ -46,7 +47,7 @@ int BeginSafeSave(SafeSave *save, const char *path, int keepOld) {
     }
     memcpy(save->target, path, n + 1);
     memcpy(save->temporary, path, n);
-    memcpy(save->temporary + n, kSuffix, sizeof kSuffix);
+    memcpy(save->temporary + n, kSaveTemporarySuffix, sizeof kSaveTemporarySuffix);
     save->file = fopen(save->temporary, "wb");
     if (!save->file) {
         int error = errno;

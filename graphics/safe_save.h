@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdio>
 
+// The temporary file is named after the file it replaces, with this added
+// ("points.txt.vr~"), so that one left behind by a kill says what it is.
+extern const char kSaveTemporarySuffix[5];  // ".vr~"
+
 struct SafeSave {
     FILE *file;
     char *target;

@@ -19,6 +19,7 @@
 #include "problem_file.h"
 #include "problem_settings.h"
 #include "resource_ids.h"
+#include "safe_save.h"
 #include "string_ids.h"
 #include "ui_lock.h"
 #include "workspace.h"
@@ -50,21 +51,14 @@ char *ReadWholeFile(HANDLE h, DWORD *size) {
 }  // namespace
 
 
-// Through a temporary file in the same folder, replaced in one step: a
-// failure leaves the old file as it was.
+// Through a temporary file beside it, named after it as every save names
+// its temporary file, and replaced in one step: a failure leaves the old
+// file as it was.
 int WriteProblemTo(const char *path) {
     if (!BuildProblemText(0)) return 0;
-    char folder[kPathSize];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char *slash = std::strrchr(folder, '\\');
-    if (slash) slash[1] = 0;
-    else std::snprintf(folder, sizeof folder, ".");
-    char temporary[kPathSize];
-    if (!GetTempFileNameA(folder, "VRS", 0, temporary)) {
-        ShowSystemError(GetLastError());
-        FreeAndNull(gProblemTextBuffer);
-        return 0;
-    }
+    // A name too long for the system fails to open below, with its message.
+    char temporary[kPathSize + sizeof kSaveTemporarySuffix];
+    std::snprintf(temporary, sizeof temporary, "%s%s", path, kSaveTemporarySuffix);
     FileRecord record;
     HANDLE h = OpenFileHandle(temporary, &record, kFileWrite | kFileCreate);
     bool ok = h != INVALID_HANDLE_VALUE;
