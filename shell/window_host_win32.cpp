@@ -15,6 +15,7 @@
 #include "problem_windows.h"
 #include "settings.h"
 #include "text_window_output.h"
+#include "ui_lock.h"
 
 namespace {
 
@@ -87,7 +88,21 @@ const char *GraphTitle(WindowId w) {
 
 void BringToTop(WindowId w) { SetWindowPos(W(w), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
 
-void GraphSectionRead(WindowId w) { UpdateGraphWindowMapping(W(w)); }
+HWND ActiveMdiChild() {
+    return gMdiClient ? reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+// The window was made (and, as the active child, given its caret) before
+// its range was read: the caret moves onto the range now, so that a zoom
+// centres on it.
+void GraphSectionRead(WindowId w) {
+    HWND window = W(w);
+    UpdateGraphWindowMapping(window);
+    if (window != ActiveMdiChild() || gRunning) return;
+    HideCaret(window);
+    UpdateCursorCaret();
+    ShowCaret(window);
+}
 
 HCURSOR gSavedCursor;
 
@@ -117,7 +132,7 @@ int CompileWindowExpressionsWalk() {
                 return 0;
         }
     }
-    HWND active = gMdiClient ? reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+    HWND active = ActiveMdiChild();
     if (GraphWindowState *g = GraphStateOf(active)) gCurrentGraph = g;
     else if (TextWindowState *t = TextStateOf(active)) gCurrentText = t;
     return 1;
