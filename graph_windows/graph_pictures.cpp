@@ -602,8 +602,10 @@ int SaveGraphPoints(HWND window, const char *path) {
     errno = 0;
     switch (SaveDisplayPoints(state, path, gSavePoints)) {
     case kSavePointsDone: return 1;
-    case kSavePointsNothing:
-    case kSavePointsInterrupted: return 0;
+    case kSavePointsNothing: return 0;
+    case kSavePointsInterrupted:
+        ShowErrorBox(IDS_POINTS_NOT_SAVED);
+        return 0;
     case kSavePointsOpenFailed:
         ShowSystemError(errno == ENOENT ? ERROR_PATH_NOT_FOUND
                         : errno == EACCES ? ERROR_ACCESS_DENIED

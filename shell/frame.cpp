@@ -262,8 +262,11 @@ void WindowClipboardCommand(int id, HWND active) {
 }
 
 // A run moves the initial values' cursor: element editing gives way to it,
-// and the mode it left is remembered as a mode command would.
+// and the mode it left is remembered as a mode command would. Refused while
+// busy: a run started inside a redraw's or a save's pump would run whole
+// there, under the walk.
 void StartCommand() {
+    if (IsBusy()) return;
     if (gMouseMode != kModeInitialConditions) {
         gPreviousMouseMode = gMouseMode;
         SetMouseMode(kModeInitialConditions);
@@ -314,6 +317,26 @@ void DrawCommand(int id) {
     }
 }
 
+// Commands that add to, free or rewrite a graph window's records (its
+// points, its elements). A walk over the records dispatches messages, and a
+// key or a button reaches here inside it: these wait until no walk is open.
+bool ChangesRecords(int id) {
+    switch (id) {
+    case IDM_START:
+    case IDM_CONTINUE:
+    case IDM_ERASE_WINDOW:
+    case IDM_ERASE_ALL:
+    case IDM_GRAPHICS_FORMAT:  // its capture may free the points
+    case IDM_NEW_ELEMENT:
+    case IDM_EDIT_ELEMENT:
+    case IDM_COPY_ELEMENT:
+    case IDM_ELEMENT_FROM_CLIPBOARD:
+    case IDM_REMOVE_ELEMENT:
+    case IDM_REMOVE_ALL_ELEMENTS: return true;
+    default: return false;
+    }
+}
+
 void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     if (gHelpMode) {
@@ -321,6 +344,7 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         ShowHelpTopic(MapCommandToHelpContext(id));
         return;
     }
+    if (gReplayInProgress && ChangesRecords(id)) return;
     if (id >= IDM_REFRESH_WINDOW && id <= IDM_PREVIOUS_FRACTAL_ORDER) {
         DrawCommand(id);
         return;
@@ -410,7 +434,7 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         gRedrawInProgress = 0;
         return;
     case IDM_CONTINUE:
-        if (gRunState.canContinue && !gRunning) StartSolving();
+        if (gRunState.canContinue && !IsBusy()) StartSolving();
         return;
     case IDM_BACKWARD: BackwardCommand(); return;
     case IDM_HELP_INDEX: ShowHelp(gMdiClient, gHelpFile, kHelpFinder, 0); return;

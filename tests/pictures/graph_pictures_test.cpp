@@ -571,4 +571,45 @@ TEST_F(Pictures, SavedPointsReadBackThroughThePointReader) {
     FreeDisplayList(s);
 }
 
+// Whatever erases the points while they are written (the frame refuses the
+// commands that would, but a window may still go), the save says so and the
+// file stays as it was.
+HWND gErasedInPump;
+int EraseInPump() {
+    if (GraphWindowState *s = GraphStateOf(gErasedInPump)) FreeDisplayList(s);
+    return 0;
+}
+
+TEST_F(Pictures, ASaveWhosePointsAreErasedMeanwhileSaysSoAndKeepsTheFile) {
+    GraphWindowState *s = GraphStateOf(a);
+    gCurrentGraph = s;
+    s->capture = -1;
+    s->displayPenWidth = -1;
+    for (int i = 0; i < 3000; ++i) AppendDisplayPoint(i ? kDisplayLine : kDisplayPoint, i, i);  // many blocks
+    const char *name = "erased.txt";
+    if (FILE *f = std::fopen(name, "wb")) {
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    gSavePoints.clip = 0;
+    gSavePoints.minDistance = 0;
+    const DisplayReplayHooks saved = gDisplayReplayHooks;
+    gErasedInPump = a;
+    gDisplayReplayHooks.pumpCheckEscape = EraseInPump;
+    gDisplayReplayHooks.ticks = nullptr;
+    ModalAnswerer answer(IDOK);
+    EXPECT_EQ(SaveGraphPoints(a, name), 0);
+    const ModalCapture &box = answer.Result();
+    gDisplayReplayHooks = saved;
+    EXPECT_TRUE(box.found);
+    EXPECT_NE(box.text.find("The points were not saved"), std::string::npos) << box.text;
+    char text[8] = "";
+    if (FILE *f = std::fopen(name, "rb")) {
+        text[std::fread(text, 1, sizeof text - 1, f)] = 0;
+        std::fclose(f);
+    }
+    EXPECT_STREQ(text, "old");
+    std::remove(name);
+}
+
 }  // namespace
