@@ -156,7 +156,7 @@ int AskForCorrection(bool calculator) {
     }
     gCompileErrorPos = nullptr;  // selected once
     request.helpId = messageId;
-    request.maxLength = 0;
+    request.maxLength = calculator ? kCalculatorInputLimit : 0;
     request.enterKeyBreaksLine = gEnterKey != 0;
     request.ownedByCalculator = calculator;
 

@@ -105,6 +105,10 @@ int CompileElementText(char **textSlot, PcodeProgram **codeSlot, int elementNumb
 int BuildFractalArrays(const char *lengthText, const char *angleText, int elementNumber,
                        double **lengths, double **angles);
 
+// The most characters the calculator's input holds; a correction in the
+// dialog is held to it too.
+constexpr int kCalculatorInputLimit = 10238;
+
 // The calculator's input: an empty or missing text is no error (1); else its
 // code replaces *codeSlot in a block of exactly its length. On an error with
 // retry set the dialog (owned by the calculator) lets the user correct it;

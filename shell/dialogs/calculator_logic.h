@@ -4,10 +4,10 @@
 #pragma once
 #include <string>
 
-#include "compiler.h"
+#include "compile_problem.h"
 
-// Sizes of the input (10,238 characters) and of the output format (1,022).
-constexpr int kCalculatorInputLimit = 10238;
+// Sizes of the input (kCalculatorInputLimit, 10,238 characters) and of the
+// output format (1,022).
 constexpr int kCalculatorFormatLimit = 1022;
 extern const char kDefaultCalculatorFormat[];  // "%.15g"
 
