@@ -1916,6 +1916,8 @@ TEST_F(AppTest, SaveDuringARunIsRefusedQuietlyAndAFailedWriteKeepsTheOldFileAndT
     Sleep(1000);
     EXPECT_EQ(ReadFile(problem), before);
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
+    // No temporary file stays behind.
+    EXPECT_EQ(GetFileAttributesA((problem + ".vr~").c_str()), INVALID_FILE_ATTRIBUTES);
     WIN32_FIND_DATAA found;
     HANDLE f = FindFirstFileA(Path("VRS*.tmp").c_str(), &found);
     EXPECT_EQ(f, INVALID_HANDLE_VALUE) << found.cFileName;
@@ -4202,4 +4204,265 @@ TEST_F(AppTest, ASkipInAGraphsAxisLeavesOutOnlyThatWindowsPoint) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// OK in the output dialogs with nothing changed leaves the problem as it
+// was: the formats keep their trailing blanks, which part the columns (the
+// Lorenz example's "%10.4f "), and so does the status line's format.
+TEST_F(AppTest, OkInTheOutputDialogsKeepsTheFormatsAsTyped) {
+    std::string example = ReadFile(Source("examples/lorenz.vr"));
+    ASSERT_NE(example.find("%10.4f \r\n"), std::string::npos);
+    const std::string status = "Numerical format          = t = %g   z = %g\r\n";
+    const size_t at = example.find(status);
+    ASSERT_NE(at, std::string::npos);
+    example.replace(at, status.size(), "Numerical format          = t = %g   z = %g \r\n");
+    const std::string copy = Path("formats_kept.vr");
+    WriteFile(copy, example);
+    Program p("\"" + copy + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(WaitTitleHas(p, "formats_kept.vr"));
+    HWND text = ChildOfClass(p.Frame(), "VR_Text");
+    ASSERT_NE(text, nullptr);
+    Activate(p.Frame(), text);
+    for (int command : {IDM_TEXT_FORMAT, IDM_STATUS_LINE}) {
+        SCOPED_TRACE(command);
+        PostMessageA(p.Frame(), WM_COMMAND, command, 0);
+        Box dialog = p.WaitBox();
+        ASSERT_NE(dialog.window, nullptr);
+        p.Press(dialog, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(dialog.window));
+        ASSERT_TRUE(p.WaitIdle());
+    }
+    // The windows back in the file's order: the graph on top.
+    Activate(p.Frame(), ChildOfClass(p.Frame(), "VR_Graph"));
+    ASSERT_TRUE(p.WaitIdle());
+    WriteFile(copy, "");
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(ReadFile(copy), example);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// A rotated EPS file's body lies where its header's box says, as
+// Ghostscript's bbox device finds it: a document that places the figure by
+// that box shows it.
+TEST_F(AppTest, ARotatedEpsFileDrawsInsideTheBoxItsHeaderGives) {
+    ASSERT_TRUE(InstallTestPrinter(VR_SOURCE_DIR));
+    if (!GhostscriptInstalled()) GTEST_SKIP() << "no Ghostscript to measure the figure";
+    const std::string eps = Path("rotated.eps");
+    DeleteFileA(eps.c_str());
+    // Vectors with a frame round the area: the frame is what the box holds.
+    WriteSettings("[Printer]\r\nMode=1\r\nFrame=4\r\n");
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("/r \"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunOver());
+    HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(p.Frame(), graph);
+
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_PRINT, 0);
+    Box dialog = p.WaitBox();
+    ASSERT_NE(dialog.window, nullptr);
+    for (int id : {IDC_PRINT_EPS, IDC_PRINT_ROTATE}) {
+        HWND check = GetDlgItem(dialog.window, id);
+        SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(dialog.window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(check));
+    }
+    SendMessageA(GetDlgItem(dialog.window, IDC_PRINT_FILE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(eps.c_str()));
+    p.Press(dialog, IDOK);
+    // "Do you want to include an explicit rotation?"
+    Box rotation = p.WaitBox(120000, dialog.window);
+    ASSERT_NE(rotation.window, nullptr);
+    EXPECT_NE(rotation.text.find("rotation"), std::string::npos) << rotation.text;
+    p.Press(rotation, IDYES);
+    ASSERT_TRUE(WaitForFile(eps.c_str()));
+    const std::string written = ReadWholeFile(eps.c_str());
+    EXPECT_NE(written.find("90 rotate\r\n"), std::string::npos);
+    const size_t at = written.find("%%HiResBoundingBox:");
+    ASSERT_NE(at, std::string::npos);
+    double header[4], drawn[4];
+    ASSERT_EQ(std::sscanf(written.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &header[0], &header[1],
+                          &header[2], &header[3]), 4);
+    ASSERT_TRUE(DrawnBoundingBox(eps.c_str(), drawn));
+    // The frame fills the box, to a point.
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(drawn[k], header[k], 1.0) << k;
+    EXPECT_GE(drawn[0], 0);
+    EXPECT_GE(drawn[1], 0);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+namespace {
+
+// The range of the active graph window, as its format dialog shows it.
+std::vector<double> ActiveGraphRange(Program &p) {
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_GRAPHICS_FORMAT, 0);
+    Box dialog = p.WaitBox();
+    std::vector<double> range;
+    if (!dialog.window) return range;
+    for (int id : {IDC_GRAPH_X_MIN, IDC_GRAPH_X_MAX, IDC_GRAPH_Y_MIN, IDC_GRAPH_Y_MAX})
+        range.push_back(std::atof(Text(GetDlgItem(dialog.window, id)).c_str()));
+    p.Press(dialog, IDCANCEL);
+    WaitGoneOrHidden(dialog.window);
+    p.WaitIdle();
+    return range;
+}
+
+}  // namespace
+
+// Zoom centres on the cursor, the point of the initial values (0.5, 0.25),
+// in a graph window just read from a file, cloned or pasted: each was made
+// before its range was read, and its cursor is placed on that range.
+TEST_F(AppTest, ZoomAfterALoadACloneOrAPasteCentresOnTheInitialValues) {
+    std::string text = DecayProblem(2, "");
+    const size_t textWindow = text.find(";\r\n[Text window]");
+    ASSERT_NE(textWindow, std::string::npos);
+    text.erase(textWindow);
+    const std::string initial = "Independent variable      = 0\r\nDependent variable(s):\r\n1\r\n";
+    const size_t at = text.find(initial);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, initial.size(), "Independent variable      = 0.5\r\nDependent variable(s):\r\n0.25\r\n");
+    const std::string problem = Path("zoom.vr");
+    WriteFile(problem, text);
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(1));
+    ASSERT_TRUE(p.WaitIdle());
+    const struct { const char *how; std::vector<int> commands; int children; } steps[] = {
+        {"load", {}, 1},
+        {"clone", {IDM_CLONE}, 2},
+        {"paste", {IDM_COPY_WINDOW, IDM_PASTE_WINDOW}, 3},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.how);
+        for (int command : step.commands) Command(p.Frame(), command);
+        ASSERT_TRUE(WaitChildCount(p, step.children));
+        ASSERT_TRUE(p.WaitIdle());
+        const std::vector<double> before = ActiveGraphRange(p);
+        ASSERT_EQ(before.size(), 4u);
+        Command(p.Frame(), IDM_ZOOM_IN);
+        const std::vector<double> range = ActiveGraphRange(p);
+        ASSERT_EQ(range.size(), 4u);
+        EXPECT_NEAR((range[0] + range[1]) / 2, 0.5, 0.02);
+        EXPECT_NEAR((range[2] + range[3]) / 2, 0.25, 0.02);
+        EXPECT_LT(range[1] - range[0], before[1] - before[0]);
+    }
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+namespace {
+
+// Keys pressed as the keyboard does, in order and let go in reverse, into
+// the foreground window (the frame).
+void PressKeys(HWND frame, std::initializer_list<WORD> keys) {
+    SetForegroundWindow(frame);
+    std::vector<INPUT> input;
+    for (WORD k : keys) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        input.push_back(i);
+    }
+    for (auto k = keys.end(); k != keys.begin();) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = *--k;
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+        input.push_back(i);
+    }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+}  // namespace
+
+// Start (Shift+Enter) and Erase window (Shift+Del) while Save points walks
+// the graph's points wait: no run inside the save's pump, and every point of
+// the run before is saved.
+TEST_F(AppTest, StartAndEraseDuringSavePointsAreRefusedAndTheSaveIsWhole) {
+    const std::string problem = Path("many_points.vr");
+    const std::string text = ManyPointsProblem(ReadFile(Source("examples/logistic.vr")));
+    ASSERT_FALSE(text.empty());
+    WriteFile(problem, text);
+    const std::string points = Path("refused_points.txt"), temporary = points + ".vr~";
+    DeleteFileA(points.c_str());
+    DeleteFileA(temporary.c_str());
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(1));
+    ASSERT_TRUE(p.WaitRunOver(1200000));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    const LRESULT runs = p.Hook(kTestHookRunsStarted);
+
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
+    Box dialog = p.WaitBox();
+    ASSERT_NE(dialog.window, nullptr);
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_FILE), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(points.c_str()));
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_UNCHECKED, 0);
+    p.Press(dialog, IDOK);
+    bool saving = false;
+    for (DWORD t0 = GetTickCount(); !saving && GetTickCount() - t0 < 600000 && p.Alive();) {
+        saving = p.Hook(kTestHookRecordWalks) > 0;
+        if (!saving && Exists(points) && !Exists(temporary)) break;  // saved without a walk
+    }
+    ASSERT_TRUE(saving) << "the save is no walk over the record";
+    PressKeys(frame, {VK_SHIFT, VK_RETURN});
+    PressKeys(frame, {VK_SHIFT, VK_DELETE});
+    EXPECT_TRUE(WaitCondition([&] { return !Exists(temporary) && Exists(points); }, 1200000));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(p.Hook(kTestHookRunsStarted), runs) << "a run started inside the save";
+    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr) << "the save was cut short";
+    const std::string saved = ReadFile(points);
+    // Each point after a break (an empty line): all of the 2201 x 101.
+    const long lines = static_cast<long>(std::count(saved.begin(), saved.end(), '\n'));
+    EXPECT_EQ(lines % 2, 0);
+    EXPECT_GE(lines, 2L * 2200 * 101);
+
+    // The same keys once the save is over: they reach the program.
+    PressKeys(frame, {VK_SHIFT, VK_RETURN});
+    EXPECT_TRUE(WaitCondition([&] { return p.Hook(kTestHookRunsStarted) > runs; }));
+    PostMessageA(frame, WM_COMMAND, IDM_STOP, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// A save killed halfway leaves, beside the problem, a temporary file named
+// after it, and the problem whole.
+TEST_F(AppTest, ASaveKilledHalfwayLeavesItsTemporaryFileNamedAfterTheProblem) {
+    const std::string problem = Path("killed.vr"), temporary = problem + ".vr~";
+    WriteFile(problem, DecayProblem(2, ""));
+    DeleteFileA(temporary.c_str());
+    const std::string before = ReadFile(problem);
+    {
+        Program p("\"" + problem + "\"");
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        ASSERT_EQ(p.Hook(kTestHookDiskFull, 1), 1);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        // The write stopped halfway; the box waits, and the program is
+        // ended there as a kill would.
+        Box full = p.WaitBox();
+        ASSERT_NE(full.window, nullptr);
+    }
+    EXPECT_TRUE(Exists(temporary));
+    EXPECT_EQ(ReadFile(problem), before);
+    WIN32_FIND_DATAA found;
+    HANDLE f = FindFirstFileA(Path("VRS*.tmp").c_str(), &found);
+    EXPECT_EQ(f, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (f != INVALID_HANDLE_VALUE) FindClose(f);
+    DeleteFileA(temporary.c_str());
 }
