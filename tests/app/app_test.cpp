@@ -4345,14 +4345,14 @@ TEST_F(AppTest, ZoomAfterALoadACloneOrAPasteCentresOnTheInitialValues) {
         for (int command : step.commands) Command(p.Frame(), command);
         ASSERT_TRUE(WaitChildCount(p, step.children));
         ASSERT_TRUE(p.WaitIdle());
-        const std::vector<double> before = ActiveGraphRange(p);
-        ASSERT_EQ(before.size(), 4u);
+        // Nothing between: a dialog closed would give the window the focus
+        // again, and the focus places the cursor.
         Command(p.Frame(), IDM_ZOOM_IN);
         const std::vector<double> range = ActiveGraphRange(p);
         ASSERT_EQ(range.size(), 4u);
         EXPECT_NEAR((range[0] + range[1]) / 2, 0.5, 0.02);
         EXPECT_NEAR((range[2] + range[3]) / 2, 0.25, 0.02);
-        EXPECT_LT(range[1] - range[0], before[1] - before[0]);
+        EXPECT_LT(range[1] - range[0], 2);
     }
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
@@ -4420,8 +4420,10 @@ TEST_F(AppTest, StartAndEraseDuringSavePointsAreRefusedAndTheSaveIsWhole) {
     ASSERT_TRUE(saving) << "the save is no walk over the record";
     PressKeys(frame, {VK_SHIFT, VK_RETURN});
     PressKeys(frame, {VK_SHIFT, VK_DELETE});
-    EXPECT_TRUE(WaitCondition([&] { return !Exists(temporary) && Exists(points); }, 1200000));
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookRecordWalks) == 0; }, 1200000));
     ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(Exists(points)) << "the save was abandoned";
+    EXPECT_FALSE(Exists(temporary));
     EXPECT_EQ(p.Hook(kTestHookRunsStarted), runs) << "a run started inside the save";
     EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr) << "the save was cut short";
     const std::string saved = ReadFile(points);

@@ -221,6 +221,34 @@ TEST_F(CompilerTest, DeepNestingIsRefusedBeforeTheStackRunsOut) {
     EXPECT_EQ(Compile(indices.c_str()).substr(0, 8), "error 2 ");
 }
 
+// The work of a compile is counted by the characters it reads (where its
+// cursor stops): a text whose code outgrows the buffer fails where the
+// buffer is full, however long the rest; one that fits is read once, so
+// twice the text is twice the work and twice the code.
+TEST_F(CompilerTest, ACompileReadsEachCharacterOnceAndStopsWhereTheBufferIsFull) {
+    auto sum = [](size_t length) {
+        std::string text = "a*(u-x[1])";
+        while (text.size() < length) text += "+1";
+        return text;
+    };
+    const std::string shorter = sum(10000), longer = sum(20000);
+    std::vector<unsigned char> small(10000), large(200000);
+    size_t stopped[2], code[2];
+    const std::string *texts[2] = {&shorter, &longer};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(CompileExpression(texts[k]->c_str(), small.data(), 10000), 0);
+        EXPECT_EQ(gEvalError, kCompilePcodeTooLong);
+        stopped[k] = static_cast<size_t>(gCompileCursor - texts[k]->c_str());
+        const int length = CompileExpression(texts[k]->c_str(), large.data(), 200000);
+        ASSERT_GT(length, 0);
+        EXPECT_EQ(static_cast<size_t>(gCompileCursor - texts[k]->c_str()), texts[k]->size());
+        code[k] = static_cast<size_t>(length);
+    }
+    EXPECT_EQ(stopped[0], stopped[1]);
+    EXPECT_LT(stopped[0], 2100u);  // 10 bytes of code per "+1", 10,000 bytes
+    EXPECT_NEAR(static_cast<double>(code[1]) / code[0], 2.0, 0.01);
+}
+
 // Random texts over the language's characters into buffers of random exact
 // sizes: every result is a well-formed program within its buffer, or an
 // error with a position inside the text (ASan watches the buffer bounds).
