@@ -3693,6 +3693,25 @@ std::string ManyPointsProblem(std::string text) {
 // Closing the graph while its points are written waits for the end of the
 // save: the window stays, the file is complete and no temporary file is
 // left; afterwards it closes, and the status bar forgets its texts.
+// Save points of the active graph into points, waited for until the save
+// walks the graph's record: the first answer given inside the walk, so the
+// save has begun and has most of its points still to write.
+void SavePointsUntilTheWalk(Program &p, const std::string &points) {
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE_POINTS, 0);
+    Box dialog = p.WaitBox();
+    ASSERT_NE(dialog.window, nullptr);
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_FILE), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(points.c_str()));
+    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_UNCHECKED, 0);
+    p.Press(dialog, IDOK);
+    bool saving = false;
+    for (DWORD t0 = GetTickCount(); !saving && GetTickCount() - t0 < 600000 && p.Alive();) {
+        saving = p.Hook(kTestHookRecordWalks) > 0;
+        if (!saving && Exists(points) && !Exists(points + ".vr~")) break;  // saved without a walk
+    }
+    ASSERT_TRUE(saving) << "the save is no walk over the record";
+}
+
 TEST_F(AppTest, ClosingAGraphWhileItsPointsAreSavedWaitsForTheSave) {
     const std::string problem = Path("many_points.vr");
     const std::string text = ManyPointsProblem(ReadFile(Source("examples/logistic.vr")));
@@ -3713,21 +3732,7 @@ TEST_F(AppTest, ClosingAGraphWhileItsPointsAreSavedWaitsForTheSave) {
     SendMessageA(graph, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
     EXPECT_NE(StatusText(p, 2), "");
 
-    PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
-    Box dialog = p.WaitBox();
-    ASSERT_NE(dialog.window, nullptr);
-    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_FILE), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(points.c_str()));
-    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_UNCHECKED, 0);
-    p.Press(dialog, IDOK);
-    // The first answer given inside the save's walk: the save has begun
-    // and has most of its points still to write.
-    bool saving = false;
-    for (DWORD t0 = GetTickCount(); !saving && GetTickCount() - t0 < 600000 && p.Alive();) {
-        saving = p.Hook(kTestHookRecordWalks) > 0;
-        if (!saving && Exists(points) && !Exists(temporary)) break;  // saved without a walk
-    }
-    ASSERT_TRUE(saving) << "the save is no walk over the record";
+    ASSERT_NO_FATAL_FAILURE(SavePointsUntilTheWalk(p, points));
     DWORD_PTR answer = 0;
     // Ctrl+F4.
     SendMessageTimeoutA(graph, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, 120000, &answer);
@@ -4405,19 +4410,7 @@ TEST_F(AppTest, StartAndEraseDuringSavePointsAreRefusedAndTheSaveIsWhole) {
     Activate(frame, graph);
     const LRESULT runs = p.Hook(kTestHookRunsStarted);
 
-    PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
-    Box dialog = p.WaitBox();
-    ASSERT_NE(dialog.window, nullptr);
-    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_FILE), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(points.c_str()));
-    SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_UNCHECKED, 0);
-    p.Press(dialog, IDOK);
-    bool saving = false;
-    for (DWORD t0 = GetTickCount(); !saving && GetTickCount() - t0 < 600000 && p.Alive();) {
-        saving = p.Hook(kTestHookRecordWalks) > 0;
-        if (!saving && Exists(points) && !Exists(temporary)) break;  // saved without a walk
-    }
-    ASSERT_TRUE(saving) << "the save is no walk over the record";
+    ASSERT_NO_FATAL_FAILURE(SavePointsUntilTheWalk(p, points));
     PressKeys(frame, {VK_SHIFT, VK_RETURN});
     PressKeys(frame, {VK_SHIFT, VK_DELETE});
     ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookRecordWalks) == 0; }, 1200000));
