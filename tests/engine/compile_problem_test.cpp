@@ -388,7 +388,8 @@ TEST_F(CompileProblemTest, ALongCalculatorCorrectionReplacesTheShortTextWhole) {
     Answer(kIdOk, longer.c_str());
     ASSERT_EQ(CompileCalculatorExpression(&text, &code, 1), 1);
     EXPECT_EQ(Text(text), longer);
-    EXPECT_EQ(gRecorder.compilerErrors[0].maxLength, 0);
+    // The dialog's field holds what the calculator's input holds, no more.
+    EXPECT_EQ(gRecorder.compilerErrors[0].maxLength, kCalculatorInputLimit);
     FreeAndNull(code);
     FreeAndNull(text);
 }
