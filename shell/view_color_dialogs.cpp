@@ -103,8 +103,8 @@ void OnViewOk(HWND dialog) {
             MessageBeep(MB_ICONEXCLAMATION);
             return;
         }
+    // A typed Distance stays as typed: only the bar keeps it off (0, 2).
     for (int i = 0; i < 5; ++i) gViewPoint.*kViewFields[i].value = WrapViewValue(values[i], kViewFields[i].max);
-    if (gViewPoint.distance > 0 && gViewPoint.distance < 2) gViewPoint.distance = 2;
     gProblemChanged = 1;
     EndDialog(dialog, 1);
 }

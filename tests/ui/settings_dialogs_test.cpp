@@ -284,18 +284,53 @@ TEST_F(SettingsDialogsTest, TypeDialogChangesTheDimensionAndParameterRowsPage) {
     EXPECT_EQ(gParameters[1].value, 3);
 }
 
+// The Format page names the display list's size with its unit, beside the
+// edit: the user learns what is kept and what to type.
+TEST_F(SettingsDialogsTest, FormatPageShowsTheMemoryForOutputWithItsUnit) {
+    ASSERT_TRUE(NewGraph("memory"));
+    for (int kind : {kOdeSystem, kMap}) {
+        gProblemKind = kind;
+        std::string label, unit;
+        RECT edit{}, beside{};
+        bool shown = false;
+        Drive(
+            [&](HWND d) {
+                SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GRAPH_FORMAT_PAGE, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_GRAPH_FORMAT_PAGE)));
+                label = TextOf(d, IDC_GRAPH_CAPTURE_LABEL);
+                unit = TextOf(d, IDC_GRAPH_CAPTURE_UNIT);
+                shown = IsWindowVisible(GetDlgItem(d, IDC_GRAPH_CAPTURE_UNIT));
+                GetWindowRect(GetDlgItem(d, IDC_GRAPH_CAPTURE), &edit);
+                GetWindowRect(GetDlgItem(d, IDC_GRAPH_CAPTURE_UNIT), &beside);
+                Press(d, IDCANCEL);
+            },
+            [&] { RunSettingsCommand(gFrameWindow, 302); });
+        EXPECT_EQ(label, "&Save output in memory:") << kind;
+        EXPECT_EQ(unit, "x 10 Kb (-1 = All)") << kind;
+        EXPECT_TRUE(shown) << kind;
+        EXPECT_GT(beside.left, edit.right) << kind;
+    }
+    gProblemKind = kOdeSystem;
+    SendMessageA(gMdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(graph), 0);
+}
+
 TEST_F(SettingsDialogsTest, ViewPointWrapsAnglesAndDistanceAndDraggingRotates) {
     ViewPoint v;
     SetDefaultViewPoint(v);
     v.theta = 10;
     v.phi = 20;
-    std::string phiBar;
+    std::string phiBar, scrolledDistance;
     int result = -1;
     Drive(
         [&](HWND d) {
             Type(d, IDC_VP_PHI, "400");
             phiBar = std::to_string(GetScrollPos(GetDlgItem(d, IDC_VP_PHI_BAR), SB_CTL));
             Type(d, IDC_VP_PSI, "-30");
+            // The bar keeps Distance off (0, 2): one line up from 2 stays 2.
+            Type(d, IDC_VP_DISTANCE, "2");
+            SendMessageA(d, WM_HSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_VP_DISTANCE_BAR)));
+            scrolledDistance = TextOf(d, IDC_VP_DISTANCE);
+            // A Distance typed there is kept as typed.
             Type(d, IDC_VP_DISTANCE, "1.5");
             Press(d, IDOK);
         },
@@ -304,7 +339,8 @@ TEST_F(SettingsDialogsTest, ViewPointWrapsAnglesAndDistanceAndDraggingRotates) {
     EXPECT_EQ(phiBar, "40");
     EXPECT_EQ(v.phi, 40);
     EXPECT_EQ(v.psi, 330);
-    EXPECT_EQ(v.distance, 2);
+    EXPECT_EQ(scrolledDistance, "2");
+    EXPECT_EQ(v.distance, 1.5);
 
     // Dragging in the preview turns theta; Cancel leaves the block alone.
     double thetaSeen = -1;
