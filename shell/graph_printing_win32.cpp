@@ -378,10 +378,11 @@ void WriteEpsFile(HWND owner, HWND graph) {
     gCurrentGraph = g;
     PrintSettings &p = gPrintSettings;
     if (p.rotate) {
+        // No clears the rotation for this print only (the settings are
+        // loaded again at the next) and writes nothing, as Cancel does.
         const int answer = AskYesNoCancel(IDS_EPS_ROTATION);
-        if (answer == kIdCancel) return;
-        // No writes the file without the rotation.
         if (answer == kIdNo) p.rotate = 0;
+        if (answer != kIdYes) return;
     }
     const char *path = SettingOrEmpty(p.epsFile);
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && AskOkCancel(IDS_EPS_OVERWRITE) != 1) return;

@@ -440,8 +440,9 @@ void DragPreview(HWND window, PrintDialogState &d, POINT at, WPARAM keys) {
     const int pw = std::max<int>(1, d.paper.right - d.paper.left), ph = std::max<int>(1, d.paper.bottom - d.paper.top);
     const int dx = EpsMulDiv(at.x - d.last.x, p.totalX, pw), dy = EpsMulDiv(at.y - d.last.y, p.totalY, ph);
     const RECT before = PreviewArea(d);
-    if (keys & (MK_SHIFT | MK_CONTROL)) {
-        if (d.mode > 2) return;  // the bitmap modes keep their size
+    // The bitmap modes keep their size: Shift or Ctrl there only moves, so
+    // that letting go of Shift in mid-drag does not jump.
+    if ((keys & (MK_SHIFT | MK_CONTROL)) && d.mode <= 2) {
         const int cx = (before.left + before.right) / 2, cy = (before.top + before.bottom) / 2;
         if (at.x < cx) {
             d.left += dx;

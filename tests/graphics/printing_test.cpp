@@ -543,6 +543,52 @@ TEST_F(Printing, DraggingTheAreaInThePreviewMovesThePrintedPage) {
                                   PageY(expected.bottom)}, 1, "after the drag");
 }
 
+// In the bitmap modes the area keeps the window's size: Shift there moves it
+// as a plain drag does, and letting go of Shift in mid-drag moves on from
+// where the pointer is, without a jump.
+TEST_F(Printing, ShiftDraggingInABitmapModeOnlyMovesTheArea) {
+    Settings(4, 1000, 1200, 2400, 2400);
+    RECT before{}, shifted{}, after{};
+    int width = 0, height = 0, widthAfter = 0, heightAfter = 0;
+    bool found = false;
+    const DWORD thread = GetCurrentThreadId();
+    std::thread watcher([&] {
+        HWND dialog = WaitForDialog(thread, "Print");
+        if (!dialog) return;
+        found = true;
+        HWND page = GetDlgItem(dialog, IDC_PRINT_PAGE);
+        // The preview shows the area once it has painted.
+        for (DWORD t0 = GetTickCount(); (before = GreyBox(page)).right < 0 && GetTickCount() - t0 < 30000;)
+            Sleep(100);
+        width = FieldValue(dialog, IDC_PRINT_WIDTH);
+        height = FieldValue(dialog, IDC_PRINT_HEIGHT);
+        const int x = (before.left + before.right) / 2, y = (before.top + before.bottom) / 2;
+        SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x, y));
+        SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x + 6, y + 8));
+        Sleep(100);
+        shifted = GreyBox(page);
+        SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 10, y + 14));
+        SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(x + 10, y + 14));
+        Sleep(100);
+        after = GreyBox(page);
+        widthAfter = FieldValue(dialog, IDC_PRINT_WIDTH);
+        heightAfter = FieldValue(dialog, IDC_PRINT_HEIGHT);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    PrintGraphWindow(gFrameWindow, graph);
+    watcher.join();
+    ASSERT_TRUE(found);
+    ASSERT_GT(before.right, before.left);
+    EXPECT_NEAR(shifted.left - before.left, 6, 1);
+    EXPECT_NEAR(shifted.top - before.top, 8, 1);
+    EXPECT_EQ(shifted.right - shifted.left, before.right - before.left);
+    EXPECT_EQ(shifted.bottom - shifted.top, before.bottom - before.top);
+    EXPECT_NEAR(after.left - before.left, 10, 1);
+    EXPECT_NEAR(after.top - before.top, 14, 1);
+    EXPECT_EQ(widthAfter, width);
+    EXPECT_EQ(heightAfter, height);
+}
+
 TEST_F(Printing, UnitsShowTheMarginsConverted) {
     Settings(1, 551, 1200, 2400, 2400);
     GraphStateOf(graph)->print.unit = 4;
@@ -706,28 +752,30 @@ TEST(PostProgram, APathWithBlanksIsQuotedAndASettingWithQuotesOrArgumentsKeptAsW
     RemoveDirectoryA("C:\\vr-print\\with blank");
 }
 
-TEST_F(Printing, NoToTheRotationQuestionWritesTheFileUnrotated) {
+// No clears the rotation of this print and, as Cancel, writes nothing; the
+// window keeps its setting, so the next print asks again. Yes writes it.
+TEST_F(Printing, NoToTheRotationQuestionWritesNothingAndYesWritesTheRotation) {
     const char *eps = "C:\\vr-print\\rotate.eps";
     DeleteFileA(eps);
     Settings(1, 1000, 1200, 2000, 2000);
     SetEps(eps);
     GraphStateOf(graph)->print.rotate = 1;
-    {
-        ModalScript answer({ModalStep(IDOK), ModalStep(IDNO)});
+    for (int no : {IDNO, IDCANCEL}) {
+        ModalScript answer({ModalStep(IDOK), ModalStep(no)});
         PrintGraphWindow(gFrameWindow, graph);
         ASSERT_EQ(answer.Results().size(), 2u);
         EXPECT_NE(answer.Results()[1].text.find("explicit rotation"), std::string::npos);
+        EXPECT_EQ(GetFileAttributesA(eps), INVALID_FILE_ATTRIBUTES) << no;
+        EXPECT_EQ(gPrintSettings.rotate, no == IDNO ? 0 : 1);
+        EXPECT_EQ(GraphStateOf(graph)->print.rotate, 1);
     }
-    const std::string text = ReadWholeFile(eps);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.find("90 rotate"), std::string::npos);
-    DeleteFileA(eps);
-    // Cancel writes nothing.
     {
-        ModalScript answer({ModalStep(IDOK), ModalStep(IDCANCEL)});
+        ModalScript answer({ModalStep(IDOK), ModalStep(IDYES)});
         PrintGraphWindow(gFrameWindow, graph);
+        ASSERT_EQ(answer.Results().size(), 2u);
     }
-    EXPECT_EQ(GetFileAttributesA(eps), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(ReadWholeFile(eps).find("90 rotate"), std::string::npos);
+    DeleteFileA(eps);
 }
 
 }  // namespace
