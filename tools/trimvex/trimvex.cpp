@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "pointdata.h"
 
 namespace {
@@ -195,6 +199,23 @@ int OpenOutputFile(const char *name) {
     return g.output != nullptr;
 }
 
+// Opening the output truncates it: when it is the input, the input would be
+// lost before a point of it is read. Windows names are compared as they
+// resolve, without regard to case; elsewhere the files themselves, so that
+// links are seen through too.
+bool NameTheSameFile(const char *input, const char *output) {
+    if (!input || !output) return false;
+#ifdef _WIN32
+    char a[_MAX_PATH], b[_MAX_PATH];
+    if (!_fullpath(a, input, sizeof a) || !_fullpath(b, output, sizeof b)) return _stricmp(input, output) == 0;
+    return _stricmp(a, b) == 0;
+#else
+    struct stat x, y;
+    if (stat(input, &x) != 0 || stat(output, &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+#endif
+}
+
 // Filters the whole input; the exit status.
 int FilterFiles(FILE *in, FILE *out) {
     const int inKind = GetDataFileKind(g.inputName), outKind = GetDataFileKind(g.outputName);
@@ -267,6 +288,8 @@ int RunTrimvex(int argc, char **argv) {
     g = TrimvexState{};
     int code = kTrimOk;
     if (!ParseArguments(argc, argv, &code)) return code;
+    if (NameTheSameFile(g.inputName, g.outputName))
+        return Report(kTrimOutputFile, "Output file is the input file: %s\n\n", g.outputName);
     if (!OpenInputFile(g.inputName)) return PrintReport(kTrimInputFile, g.inputName);
     if (!OpenOutputFile(g.outputName)) return PrintReport(kTrimOutputFile, g.outputName);
     return FilterFiles(g.input ? g.input : stdin, g.output ? g.output : stdout);

@@ -164,6 +164,44 @@ TEST(Trimvex, ABadOptionLeavesAnExistingOutputFileAlone) {
     EXPECT_EQ(ReadFileBytes(out), "keep me\n");
 }
 
+// The output named as the input, however it is spelt, is refused before
+// anything is opened: the input stays whole.
+TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
+    struct Case {
+        const char *extension;
+        std::string (*alias)(const std::string &path);
+    };
+    const Case cases[] = {
+        {".txt", [](const std::string &p) { return p; }},
+        {".single", [](const std::string &p) { return p; }},
+        // Through the folder's "." entry.
+        {".txt", [](const std::string &p) { return p.substr(0, p.rfind('/')) + "/./" + p.substr(p.rfind('/') + 1); }},
+#ifdef _WIN32
+        // Windows names differ in case and still name one file.
+        {".single", [](const std::string &p) { return p.substr(0, p.rfind('.')) + ".SINGLE"; }},
+#else
+        // A second name of the same file.
+        {".txt", [](const std::string &p) {
+             const std::string other = p + ".link";
+             remove(other.c_str());
+             return link(p.c_str(), other.c_str()) == 0 ? other : std::string();
+         }},
+#endif
+    };
+    const std::string text = "1 2\n3 4\n", single = Float32(1) + Float32(2) + Float32(3) + Float32(4);
+    for (const Case &c : cases) {
+        const std::string in = ScratchPath(c.extension);
+        const std::string bytes = std::string(c.extension) == ".txt" ? text : single;
+        WriteFileBytes(in, bytes);
+        const std::string out = c.alias(in);
+        ASSERT_FALSE(out.empty()) << in;
+        ToolRun run = RunTool(TRIMVEX_EXE, {"/C", "0,0,5,5", "/I", in, "/O", out}, "");
+        EXPECT_EQ(run.exitCode, 8) << out;
+        EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + out, false)) << out;
+        EXPECT_EQ(ReadFileBytes(in), bytes) << out;
+    }
+}
+
 TEST(Trimvex, ConvertsBetweenTheThreeKinds) {
     const std::string single = ScratchPath(".single");
     WriteFileBytes(single, Float32(1) + Float32(2) + Float32(3) + Float32(4) + kSingleBreak + Float32(5) +
