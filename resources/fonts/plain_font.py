@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the stroke fonts that ship with the program into this folder:
-Plain.ft, a plain single-stroke design of the printable ASCII characters,
-and Tables.ft, the same without the backslash. The value tables of graph
-windows draw their numbers in font 2 after its glyph of code 92 (a spacer
-of the layout strings); Tables.ft, the default font 2, leaves it out, so
-that a value reads "x = 0.5" and not "x = \\0.5".
+Plain.ft, a plain single-stroke design of the printable ASCII characters
+and of the Greek letters that the escapes \\A to \\z of a text draw (codes
+169 to 172 and 176 to 223), and Tables.ft, the same without the backslash.
+The value tables of graph windows draw their numbers in font 2 after its
+glyph of code 92 (a spacer of the layout strings); Tables.ft, the default
+font 2, leaves it out, so that a value reads "x = 0.5" and not "x = \\0.5".
 
 Run by hand after a change; the files are kept beside this script, so a build
 needs no Python. With --preview out.ppm it also draws every glyph large, with
@@ -17,6 +18,7 @@ lower case 26, descenders to -14. Curves are arcs of ellipses cut into short
 chords and rounded to whole units."""
 import math
 import os
+import string
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -174,19 +176,86 @@ G['~'] = [arc(6, 17, 6, 5, 180, 0) + arc(18, 17, 6, 5, 180, 360)]
 
 SPACE_ADVANCE = 20
 
+# Greek letters, by the Latin letter whose escape names them (\s draws
+# sigma): laid out on the Latin letters as the Symbol font lays them, so
+# that a user who knows that font finds each letter where he expects it.
+# Where Greek has no letter for a Latin one the Symbol font's own choice
+# stands: \J theta and \j phi in their variant forms, \V final sigma and
+# \v the variant pi. Capitals that look like Latin ones share their strokes.
+K = {}
+for latin in 'ABEHIKMNOTZ':
+    K[latin] = G[latin]
+K['C'] = G['X']                       # chi
+K['R'] = G['P']                       # rho
+K['U'] = G['Y']                       # upsilon
+K['G'] = [line((22, CAP), (0, CAP), (0, 0))]
+K['D'] = [line((0, 0), (14, CAP), (28, 0), (0, 0))]
+K['Q'] = [ring(14, 20, 14, 20), line((7, 20), (21, 20))]
+K['L'] = [line((0, 0), (13, CAP), (26, 0))]
+K['X'] = [line((1, CAP), (23, CAP)), line((4, 20), (20, 20)), line((0, 0), (24, 0))]
+K['P'] = [line((0, 0), (0, CAP), (24, CAP), (24, 0))]
+K['S'] = [line((24, CAP), (0, CAP), (13, 20), (0, 0), (24, 0))]
+K['F'] = [ring(15, 20, 15, 11), line((15, CAP), (15, 0))]
+K['Y'] = [[(0, CAP), (0, 28)] + arc(14, 28, 14, 12, 180, 360) + [(28, CAP)], line((14, CAP), (14, 0))]
+K['W'] = [[(0, 0), (9, 0)] + arc(15, 23, 15, 17, 240, -60) + [(21, 0), (30, 0)]]
+K['J'] = [[(0, 19), (2, 22), (4, 22), (5, 19), (5, 12)] + arc(13.5, 12, 8.5, 12, 180, 360)
+          + arc(16, 30, 6, 10, 0, 235) + [(26, 23)]]
+K['V'] = [arc(10, 13, 10, 13, 40, 240) + [(12, -2)] + arc(11, -8, 5, 6, 90, -100)]
+
+# Lower case
+K['a'] = [[(24, XH)] + arc(10, 13, 10, 13, 300, 60) + [(24, 0)]]
+K['b'] = [[(0, DESC), (0, 30)] + arc(8, 31, 8, 9, 180, -90) + arc(9, 11, 11, 11, 90, -90) + [(0, 4)]]
+K['c'] = [line((0, XH), (22, DESC)), line((0, DESC), (22, XH))]
+K['d'] = [ring(10, 11, 10, 11), [(7, 21.5), (2, 30)] + arc(10, 32, 8, 8, 195, 50)]
+K['e'] = [arc(11, 19.5, 9, 6.5, 30, 250) + arc(11, 6.5, 10, 6.5, 110, 330)]
+K['f'] = [ring(11, 13, 11, 13), line((11, 34), (11, DESC))]
+K['g'] = [line((0, XH), (11, -2)), [(22, XH), (11, -2)] + arc(11, -8, 3.5, 6, 90, 450)]
+K['h'] = [line((0, 0), (0, XH)), arc(10, 16, 10, 10, 180, 0) + [(20, DESC)]]
+K['i'] = [[(0, XH), (0, 5)] + arc(5, 5, 5, 5, 180, 300)]
+K['j'] = [arc(11, 13, 10, 13, 150, 450) + [(11, DESC)]]
+K['k'] = [line((0, XH), (0, 0)), line((18, XH), (0, 9)), line((6, 14), (20, 0))]
+K['l'] = [line((3, CAP), (22, 0)), line((0, 0), (12, 21))]
+K['m'] = [line((0, DESC), (0, XH)), [(0, 10)] + arc(10, 10, 10, 10, 180, 360), line((20, XH), (20, 0))]
+K['n'] = [line((0, XH), (9, 0), (15, 6), (19, 14), (20, 20), (19, XH))]
+K['o'] = G['o']
+K['p'] = [line((0, XH), (24, XH)), line((6, XH), (6, 0)), [(18, XH), (18, 3)] + arc(21, 3, 3, 3, 180, 270)]
+K['q'] = [ring(10, 20, 10, 20), line((0, 20), (20, 20))]
+K['r'] = [[(0, DESC)] + ring(10, 13, 10, 13, 180)]
+K['s'] = [[(24, XH), (10, XH)] + ring(10, 13, 10, 13, 90)]
+K['t'] = [line((0, XH), (20, XH)), [(10, XH), (10, 5)] + arc(15, 5, 5, 5, 180, 300)]
+K['u'] = [[(0, XH), (0, 11)] + arc(10, 11, 10, 11, 180, 360) + [(20, XH)]]
+K['v'] = [line((0, XH), (32, XH)), arc(9, 9, 7, 9, 120, 360) + arc(23, 9, 7, 9, 180, 420)]
+K['w'] = [[(2, XH)] + arc(8, 12, 8, 12, 170, 360) + arc(24, 12, 8, 12, 180, 370) + [(30, XH)]]
+K['x'] = [[(6, CAP), (16, CAP)] + arc(11, 31, 8, 6, 100, 270) + arc(11, 12, 10, 13, 90, 270)
+          + arc(12, -6, 7, 5, 90, -60)]
+K['y'] = [[(0, XH), (0, 12)] + arc(11, 12, 11, 12, 180, 360) + [(22, XH)], line((11, 36), (11, DESC))]
+K['z'] = [line((4, CAP), (18, CAP), (8, 28), (2, 16), (2, 6), (6, 1), (14, 0), (17, -4), (16, -9), (12, -13))]
+
+
+def escape_code(latin):
+    r"""The code that the escape \latin draws: \A..\D 169..172, \E..\Z
+    176..197, \a..\z 198..223."""
+    if 'A' <= latin <= 'D':
+        return ord(latin) + 104
+    if 'E' <= latin <= 'Z':
+        return ord(latin) + 107
+    return ord(latin) + 101
+
 
 def build():
     """code -> (advance, strokes of whole-unit points), ink shifted to SIDE."""
     font = {}
-    for ch, strokes in G.items():
-        code = ord(ch)
+    glyphs = [(ord(ch), strokes) for ch, strokes in G.items()]
+    glyphs += [(escape_code(latin), strokes) for latin, strokes in K.items()]
+    for code, strokes in glyphs:
+        ch = chr(code)
         pts = [(round(x), round(y)) for s in strokes for (x, y) in s]
         if not pts:
             font[code] = (SPACE_ADVANCE, [])
             continue
         left = min(x for x, _ in pts)
         right = max(x for x, _ in pts)
-        if ch.isdigit():
+        if '0' <= ch <= '9':
             shift = (DIGIT_ADVANCE - (right - left)) // 2 - left
             advance = DIGIT_ADVANCE
         else:
@@ -261,6 +330,7 @@ def preview(font, path, scale=3, per_row=16):
 def main():
     font = build()
     missing = [chr(c) for c in range(32, 127) if c not in font]
+    missing += [latin for latin in string.ascii_letters if escape_code(latin) not in font]
     assert not missing, missing
     with open(OUTPUT, 'wb') as f:
         f.write(encode(font))

@@ -1,6 +1,8 @@
 // The main program's stroke-font table: reading font files into glyph
 // blocks, the messages for missing and broken files, and the tried marks.
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "string_ids.h"
 #include "stroke_font_table.h"
 #include "test_heap.h"
+#include "text_layout.h"
 
 namespace {
 
@@ -225,50 +228,126 @@ Strokes StrokesOf(const unsigned char *g) {
     return out;
 }
 
-// The font beside the program: every printable character, read alike by the
-// program and the font editor, its ink inside the editor's design square and
-// its own advance (so that neighbours never touch), digits of one advance
-// and exactly 40 units tall, the height by which the axes centre their
-// labels on the ticks.
-TEST_F(StrokeFontTableTest, TheShippedFontHoldsEveryPrintableCharacterInsideItsAdvance) {
+// The length of a glyph block, from its width byte through the end pair.
+size_t BlockLength(const unsigned char *g) {
+    size_t i = 1;
+    while (!(g[i] == 0x80 && g[i + 1] == 0x80)) i += g[i] == 0x80 ? 1 : 2;
+    return i + 2;
+}
+
+// The code that the escape \latin draws, as the text layout reads it.
+int EscapeCode(char latin) {
+    const char text[] = {'\\', latin, 0};
+    TextLayoutState s;
+    BeginTextLayout(s, text, 0, 1, 1);
+    return NextTextCode(s);
+}
+
+bool IsGreekCode(int c) {
+    for (char latin = 'A'; latin <= 'z'; ++latin)
+        if (std::isalpha(static_cast<unsigned char>(latin)) && EscapeCode(latin) == c) return true;
+    return false;
+}
+
+// The font beside the program: every printable character and the Greek
+// letter of every escape \A to \z, read alike by the program and the font
+// editor, its ink inside the editor's design square and its own advance (so
+// that neighbours never touch), digits of one advance and exactly 40 units
+// tall, the height by which the axes centre their labels on the ticks.
+TEST_F(StrokeFontTableTest, TheShippedFontHoldsEveryPrintableCharacterAndGreekLetterInsideItsAdvance) {
     const std::string shipped = VR_SOURCE_DIR "/resources/fonts/Plain.ft";
     ASSERT_EQ(LoadStrokeFontFile(0, shipped.c_str()), 1);
     EXPECT_TRUE(gRecorder.boxes.empty());
     std::vector<FChar> edited(kFontCharCount);
     ASSERT_EQ(StrokeFontFile::Read(shipped.c_str(), edited.data()), kFontFileOk);
 
+    int greek = 0;
     for (int c = 1; c < kStrokeFontSlots; ++c) {
         const unsigned char *g = gStrokeFontTable->glyph[0][c];
-        if (c < ' ' || c > '~') {
+        const bool isGreek = IsGreekCode(c);
+        greek += isGreek;
+        if ((c < ' ' || c > '~') && !isGreek) {
             EXPECT_EQ(g, nullptr) << c;
             continue;
         }
-        ASSERT_NE(g, nullptr) << static_cast<char>(c);
+        ASSERT_NE(g, nullptr) << c;
         const int advance = static_cast<signed char>(g[0]);
-        EXPECT_GT(advance, 0) << static_cast<char>(c);
-        EXPECT_EQ(edited[c].GetWidth(), advance) << static_cast<char>(c);
+        EXPECT_GT(advance, 0) << c;
+        EXPECT_EQ(edited[c].GetWidth(), advance) << c;
         const Strokes strokes = StrokesOf(g);
-        EXPECT_EQ(strokes.empty(), c == ' ') << static_cast<char>(c);
-        ASSERT_EQ(edited[c].strokes.size(), strokes.size()) << static_cast<char>(c);
+        EXPECT_EQ(strokes.empty(), c == ' ') << c;
+        ASSERT_EQ(edited[c].strokes.size(), strokes.size()) << c;
         int low = 127, high = -127;
         for (size_t s = 0; s < strokes.size(); ++s) {
-            ASSERT_EQ(edited[c].strokes[s].points.size(), strokes[s].size()) << static_cast<char>(c);
+            ASSERT_EQ(edited[c].strokes[s].points.size(), strokes[s].size()) << c;
             for (size_t i = 0; i < strokes[s].size(); ++i) {
                 const auto [x, y] = strokes[s][i];
-                EXPECT_EQ(edited[c].strokes[s].points[i].x, x) << static_cast<char>(c);
-                EXPECT_EQ(edited[c].strokes[s].points[i].y, y) << static_cast<char>(c);
+                EXPECT_EQ(edited[c].strokes[s].points[i].x, x) << c;
+                EXPECT_EQ(edited[c].strokes[s].points[i].y, y) << c;
                 EXPECT_TRUE(x >= 0 && x <= advance && y >= kDesignMin && y <= kDesignMax)
-                    << static_cast<char>(c) << " (" << x << ", " << y << ")";
+                    << c << " (" << x << ", " << y << ")";
                 low = std::min(low, y);
                 high = std::max(high, y);
             }
         }
         if (c >= '0' && c <= '9') {
-            EXPECT_EQ(advance, static_cast<signed char>(gStrokeFontTable->glyph[0]['0'][0])) << static_cast<char>(c);
-            EXPECT_EQ(low, 0) << static_cast<char>(c);
-            EXPECT_EQ(high, 40) << static_cast<char>(c);
+            EXPECT_EQ(advance, static_cast<signed char>(gStrokeFontTable->glyph[0]['0'][0])) << c;
+            EXPECT_EQ(low, 0) << c;
+            EXPECT_EQ(high, 40) << c;
         }
     }
+    EXPECT_EQ(greek, 52);
+}
+
+// The Greek letters stand on the lines of the Latin ones: capitals on the
+// baseline and 40 units tall like A to Z, lower case (and the variant forms
+// that the escapes \J and \V draw, theta and final sigma) reaching the
+// x-height of a to z and no deeper than their descenders. Each is a glyph of
+// its own where the Latin letter of its escape has a different shape: \s is
+// sigma, not a second s.
+TEST_F(StrokeFontTableTest, TheGreekLettersStandOnTheLinesOfTheLatinOnes) {
+    ASSERT_EQ(LoadStrokeFontFile(0, VR_SOURCE_DIR "/resources/fonts/Plain.ft"), 1);
+    auto extent = [](const unsigned char *g) {
+        std::pair<int, int> lowHigh{127, -127};
+        for (const auto &stroke : StrokesOf(g))
+            for (const auto &point : stroke)
+                lowHigh = {std::min(lowHigh.first, point.second), std::max(lowHigh.second, point.second)};
+        return lowHigh;
+    };
+    const auto [descender, xHeight] = std::make_pair(extent(gStrokeFontTable->glyph[0]['p']).first,
+                                                     extent(gStrokeFontTable->glyph[0]['x']).second);
+    const auto [base, cap] = extent(gStrokeFontTable->glyph[0]['H']);
+    for (char latin = 'A'; latin <= 'z'; ++latin) {
+        if (!std::isalpha(static_cast<unsigned char>(latin))) continue;
+        const unsigned char *g = gStrokeFontTable->glyph[0][EscapeCode(latin)];
+        ASSERT_NE(g, nullptr) << latin;
+        const auto [low, high] = extent(g);
+        if (std::isupper(static_cast<unsigned char>(latin)) && latin != 'J' && latin != 'V') {
+            EXPECT_EQ(low, base) << latin;
+            EXPECT_EQ(high, cap) << latin;
+        } else {
+            EXPECT_TRUE(low <= base && low >= descender) << latin << " " << low;
+            EXPECT_TRUE(high >= xHeight && high <= cap) << latin << " " << high;
+        }
+    }
+    for (char latin : {'s', 'r', 'b', 'a', 'D', 'S', 'W', 'l'})
+        EXPECT_NE(StrokesOf(gStrokeFontTable->glyph[0][EscapeCode(latin)]), StrokesOf(gStrokeFontTable->glyph[0][latin]))
+            << latin;
+}
+
+// The printable characters are the design that the labels of existing
+// problems were drawn with, byte for byte (a checksum of their records).
+TEST_F(StrokeFontTableTest, TheShippedPrintableGlyphsKeepTheirRecords) {
+    ASSERT_EQ(LoadStrokeFontFile(0, VR_SOURCE_DIR "/resources/fonts/Plain.ft"), 1);
+    uint32_t hash = 0x811c9dc5u;
+    auto add = [&hash](unsigned char b) { hash = (hash ^ b) * 0x01000193u; };
+    for (int c = ' '; c <= '~'; ++c) {
+        const unsigned char *g = gStrokeFontTable->glyph[0][c];
+        ASSERT_NE(g, nullptr) << c;
+        add(static_cast<unsigned char>(c));
+        for (size_t i = 0; i < BlockLength(g); ++i) add(g[i]);
+    }
+    EXPECT_EQ(hash, 0x73d39deeu);
 }
 
 // The value tables' font: the plain design, record for record, but for the

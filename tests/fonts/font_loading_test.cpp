@@ -144,7 +144,9 @@ TEST_F(FontLoadingTest, TheDefaultListNamesTheShippedFontOnlyWhereTheFileHasNone
         for (int n = 0; n <= kDefaultFontCount; ++n) EXPECT_NE(LoadStrokeFont(n), 0) << n;
         EXPECT_FALSE(none.Result().found) << none.Result().text;
     }
-    for (int n = 0; n < kDefaultFontCount; ++n) EXPECT_EQ(Glyphs(n), '~' - ' ' + (n == 2 ? 0 : 1)) << n;
+    // The printable characters and the 52 Greek letters of the escapes \A to \z.
+    const int glyphs = '~' - ' ' + 1 + 52;
+    for (int n = 0; n < kDefaultFontCount; ++n) EXPECT_EQ(Glyphs(n), glyphs - (n == 2 ? 1 : 0)) << n;
     EXPECT_EQ(gStrokeFontTable->glyph[2]['\\'], nullptr);
     EXPECT_EQ(Glyphs(kDefaultFontCount), 0);
 
