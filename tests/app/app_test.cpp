@@ -381,15 +381,20 @@ protected:
     }
 };
 
-// Pixels of the window's client area on the screen that `counts` accepts
-// (0x00RRGGBB): the screen is read, as the window belongs to another process.
-int CountClientPixels(HWND window, bool (*counts)(DWORD rgb)) {
+// The window's client area as it is on the screen (0x00RRGGBB, rows from
+// the top): the screen is read, as the window belongs to another process.
+struct ClientPicture {
+    int w = 0, h = 0;
+    std::vector<DWORD> pixels;
+};
+ClientPicture CaptureClient(HWND window) {
+    ClientPicture picture;
     RECT r;
     GetClientRect(window, &r);
     POINT origin = {0, 0};
     ClientToScreen(window, &origin);
     const int w = r.right, h = r.bottom;
-    if (w <= 0 || h <= 0) return 0;
+    if (w <= 0 || h <= 0) return picture;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -403,15 +408,21 @@ int CountClientPixels(HWND window, bool (*counts)(DWORD rgb)) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
     GdiFlush();
-    int n = 0;
     const DWORD *pixel = static_cast<const DWORD *>(bits);
-    for (int i = 0; i < w * h; ++i)
-        if (counts(pixel[i] & 0xFFFFFF)) ++n;
+    picture.w = w;
+    picture.h = h;
+    for (int i = 0; i < w * h; ++i) picture.pixels.push_back(pixel[i] & 0xFFFFFF);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return n;
+    return picture;
+}
+
+// Pixels of the window's client area on the screen that `counts` accepts.
+int CountClientPixels(HWND window, bool (*counts)(DWORD rgb)) {
+    const ClientPicture picture = CaptureClient(window);
+    return static_cast<int>(std::count_if(picture.pixels.begin(), picture.pixels.end(), counts));
 }
 
 // Pixels that differ from white.
@@ -3562,6 +3573,69 @@ TEST_F(AppTest, TextsAreDrawnWithTheShippedFontOnAFirstStart) {
     const int without = graphInk(false);
     EXPECT_EQ(IniValue("Plain 0"), "");
     EXPECT_GT(withFont, without + 300) << withFont << " with the font, " << without << " without";
+}
+
+// The non-white pixels of rows top to bottom - 1 of a picture and the
+// columns they span.
+struct InkBand {
+    int pixels = 0, left = -1, right = -1;
+    int Width() const { return pixels ? right - left + 1 : 0; }
+};
+InkBand InkBetweenRows(const ClientPicture &picture, int top, int bottom) {
+    InkBand ink;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < picture.w; ++x) {
+            if (picture.pixels[y * picture.w + x] == 0xFFFFFF) continue;
+            ++ink.pixels;
+            ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+        }
+    return ink;
+}
+
+// A label with a Greek letter: "\s = 10" draws a sigma before "= 10" in the
+// shipped font. Above the same text without it, the label has more ink, as
+// far to the left and reaching further right, as the sigma's advance pushes
+// "= 10" on; a font without the letter would draw it as " = 10".
+TEST_F(AppTest, AGreekLetterInAGraphsTextIsDrawnWithTheShippedFont) {
+    const std::string problem = Path("decay.vr");
+    std::string text = DecayProblem(1, "");
+    auto element = [](const char *label, double y) {
+        char e[512];
+        std::snprintf(e, sizeof e,
+                      "Graphics element = Text\r\n%s\r\nx = 0.2\r\ny = %g\r\nsize = 0.15\r\nradius = 0.1\r\n"
+                      "begin = 0\r\nend = 0\r\ndirection = 0\r\ncolor = 0\r\nline = 0\r\nsteps = 0\r\n",
+                      label, y);
+        return std::string(e);
+    };
+    text.insert(text.find(";\r\n[Text window]"), element("\\s = 10", 0.65) + element("= 10", 0.15));
+    WriteFile(problem, text);
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(p.Frame(), graph);
+    // Both labels drawn: two looks in a row find the same ink.
+    InkBand withSigma, without;
+    int before = -1;
+    WaitCondition([&] {
+        const ClientPicture picture = CaptureClient(graph);
+        withSigma = InkBetweenRows(picture, 0, picture.h / 2);
+        without = InkBetweenRows(picture, picture.h / 2, picture.h);
+        const int now = withSigma.pixels * 100000 + without.pixels;
+        const bool same = now == before;
+        before = now;
+        if (!same) Sleep(500);
+        return same && without.pixels > 0;
+    });
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+
+    ASSERT_GT(without.pixels, 100);
+    EXPECT_GT(withSigma.pixels, without.pixels * 5 / 4) << withSigma.pixels << " against " << without.pixels;
+    EXPECT_LE(withSigma.left, without.left + 1) << withSigma.left << " against " << without.left;
+    EXPECT_GT(withSigma.Width(), without.Width() * 5 / 4) << withSigma.Width() << " against " << without.Width();
 }
 
 // A button size chosen in the preferences builds the toolbars again at that
