@@ -6,9 +6,10 @@
 namespace {
 
 std::string WindowText(HWND w) {
-    char buffer[1024];
-    int n = GetWindowTextA(w, buffer, sizeof buffer);
-    return std::string(buffer, n > 0 ? n : 0);
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(w)) + 1, '\0');
+    const int n = GetWindowTextA(w, &text[0], static_cast<int>(text.size()));
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
 }
 
 // Read without a message to the dialog's thread: a static's or a button's
@@ -83,6 +84,7 @@ BOOL CALLBACK ReadChild(HWND w, LPARAM capture) {
         DWORD start = 0, end = 0;
         SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         c->editSelections[id] = {static_cast<int>(start), static_cast<int>(end)};
+        c->editLineCounts[id] = static_cast<int>(SendMessageA(w, EM_GETLINECOUNT, 0, 0));
     }
     return TRUE;
 }

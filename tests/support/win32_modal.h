@@ -17,6 +17,7 @@ struct ModalCapture {
     HWND window = nullptr;
     std::map<int, std::string> controlTexts;          // every child's text by control id
     std::map<int, std::pair<int, int>> editSelections;  // selection of every edit control
+    std::map<int, int> editLineCounts;                  // lines every edit control shows
 };
 
 // A dialog's message text control: the static of id 0xFFFF, or, where a

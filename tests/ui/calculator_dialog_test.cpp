@@ -131,6 +131,20 @@ TEST_F(CalculatorDialogTest, TypingEvaluatingAndTheOutputs) {
     EXPECT_EQ(Text(Item(IDC_CALC_HISTORY)), "I[1] = 1+  2\r\nO[1] = 3.000");
 }
 
+// A long input is one line that scrolls sideways (wrapping it would freeze
+// the dialog at each keystroke), and the input keeps its limit.
+TEST_F(CalculatorDialogTest, ALongInputIsOneLineAndItsValueIsShown) {
+    std::string sum = "1";
+    for (int i = 1; i < 400; ++i) sum += "+1";
+    Type(sum.c_str());
+    EXPECT_EQ(SendMessageA(Item(IDC_CALC_INPUT), EM_GETLINECOUNT, 0, 0), 1);
+    EXPECT_EQ(Text(Item(IDC_CALC_CURRENT)), "400");
+
+    const std::string tooLong(kCalculatorInputLimit + 100, '1');
+    Type(tooLong.c_str());
+    EXPECT_EQ(GetWindowTextLengthA(Item(IDC_CALC_INPUT)), kCalculatorInputLimit);
+}
+
 TEST_F(CalculatorDialogTest, CancelHidesAndCommandShowsTheSameDialog) {
     Command(IDCANCEL);
     EXPECT_FALSE(IsWindowVisible(dialog_));

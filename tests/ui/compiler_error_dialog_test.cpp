@@ -94,4 +94,19 @@ TEST_F(CompilerErrorDialogTest, EnterKeyOptionTypesALineBreak) {
     }
 }
 
+// A long line without blanks stays one line: wrapping it would keep the
+// edit control busy for minutes.
+TEST_F(CompilerErrorDialogTest, ALongEquationIsShownWholeOnOneLine) {
+    std::string failing = "x[1]";
+    while (failing.size() < 3000) failing += "+1";
+    failing += "+foo";
+    SetNonEmptyStringCopy(gEquationTexts[0], failing.c_str());
+    ModalScript script(std::vector<ModalStep>{{IDCANCEL, {}}});
+    EXPECT_EQ(CompileProblem(), 0);
+    const std::vector<ModalCapture> &seen = script.Results();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].controlTexts.at(IDC_COMPILE_TEXT), failing);
+    EXPECT_EQ(seen[0].editLineCounts.at(IDC_COMPILE_TEXT), 1);
+}
+
 }  // namespace
