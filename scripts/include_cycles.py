@@ -52,7 +52,7 @@ PRODUCT_FOLDERS = [folder for folder, _ in LAYOUT]
 ENGINE_LAYERS = [
     ("foundation", ["platform", "heap", "x87_unit", "string_table", "messages", "memory",
                     "number_format", "settings", "settings_store", "run_state", "run_host",
-                    "value_stack", "solver_method", "eval_errors", "fpu_faults", "opcodes"]),
+                    "value_stack", "solver_method", "eval_errors", "fpu_faults", "opcodes", "coarse_clock"]),
     ("problem", ["problem_settings", "workspace", "projection"]),
     ("numerics", ["math_routines", "builtin_math", "linear_algebra", "root_finder"]),
     ("language", ["run_control", "drawing_commands", "file_channels", "solver_dll_entry",

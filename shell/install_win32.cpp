@@ -81,7 +81,7 @@ void FlushRunOutput(int final) {
         ShowStatusReadout();
     }
     FlushTextWindowRows();
-    const DWORD end = GetTickCount();
+    const DWORD end = final ? GetTickCount() : CoarseTickCount();
     const DWORD wait = 2 * (end - start);
     gNextBatchTick = end + (wait > kBatchIntervalMs ? wait : kBatchIntervalMs);
 }

@@ -31,10 +31,24 @@
 
 int gChildWindowCount;
 
+namespace {
+
+// Every window with a record, found here without asking the system: a run
+// looks up its text windows at every point, and each question of a
+// window's class or extra bytes is a call into the window system.
+struct TextWindowRecord {
+    HWND window;
+    TextWindowState *state;
+};
+std::vector<TextWindowRecord> gTextWindows;
+
+}  // namespace
+
 TextWindowState *TextStateOf(HWND window) {
-    char cls[16];
-    if (!window || !GetClassNameA(window, cls, sizeof cls) || std::strcmp(cls, kTextWindowClass) != 0) return nullptr;
-    return reinterpret_cast<TextWindowState *>(GetWindowLongPtrA(window, 0));
+    if (!window) return nullptr;
+    for (const TextWindowRecord &r : gTextWindows)
+        if (r.window == window) return r.state;
+    return nullptr;
 }
 
 namespace {
@@ -57,7 +71,6 @@ HWND ControlOf(HWND window) {
 // when nothing it shows is kept). Each change of the control costs it a
 // repaint, and under Wine letting its lines go one by one costs more the
 // more it holds.
-std::vector<TextWindowState *> gTextWindows;  // every window with a record
 bool gFeedingControl;                         // the program changes a control's text
 std::vector<char> gFeedText;                  // room for the text given; kept for the next batch
 
@@ -194,7 +207,9 @@ bool CreateControl(HWND window, TextWindowState *s) {
 }
 
 void DropRecord(HWND window, TextWindowState *s) {
-    gTextWindows.erase(std::remove(gTextWindows.begin(), gTextWindows.end(), s), gTextWindows.end());
+    gTextWindows.erase(std::remove_if(gTextWindows.begin(), gTextWindows.end(),
+                                      [s](const TextWindowRecord &r) { return r.state == s; }),
+                       gTextWindows.end());
     if (HWND control = ToHwnd(s->control)) DestroyWindow(control);
     if (gCurrentText == s) gCurrentText = nullptr;
     FreeTextWindowState(s);
@@ -209,7 +224,7 @@ LRESULT OnCreate(HWND window) {
     auto *s = static_cast<TextWindowState *>(AllocZeroed(sizeof(TextWindowState)));
     if (!s) return -1;
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
-    gTextWindows.push_back(s);
+    gTextWindows.push_back({window, s});
     if (!InitTextWindowState(s) || !CreateControl(window, s)) {
         DropRecord(window, s);
         return -1;
@@ -410,7 +425,7 @@ bool RegisterTextWindowClass() {
 }
 
 void FlushTextWindowRows() {
-    for (TextWindowState *s : gTextWindows) ShowRows(s);
+    for (const TextWindowRecord &r : gTextWindows) ShowRows(r.state);
 }
 
 LRESULT TextFeedCount(int which) {

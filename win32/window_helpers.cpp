@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "coarse_clock.h"
 #include "help_engine.h"
 #include "messages.h"
 #include "settings.h"
@@ -287,13 +288,6 @@ bool WindowKnown(HWND window) {
 }
 
 DWORD CoarseTickCount() {
-    // 2^20 cycles: a third of a millisecond at 3 GHz, one at 1 GHz.
-    constexpr unsigned long long kCyclesApart = 1ull << 20;
-    static unsigned long long lastCycles;
-    static DWORD lastTick;
-    const unsigned long long cycles = __rdtsc();
-    if (lastCycles && cycles - lastCycles < kCyclesApart) return lastTick;
-    lastCycles = cycles ? cycles : 1;
-    lastTick = GetTickCount();
-    return lastTick;
+    static CoarseClock clock;
+    return clock.Now(__rdtsc(), [] { return static_cast<uint32_t>(GetTickCount()); });
 }

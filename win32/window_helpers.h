@@ -88,7 +88,7 @@ bool KnownWindowRecord(HWND window, const char *className, void **record);
 bool KnownWindowsActive();
 bool WindowKnown(HWND window);
 
-// GetTickCount, asked again only once the processor's time-stamp counter has
-// advanced by about a millisecond's cycles since the last time: a run looks
-// at the clock at every point, and each look is a call into the system.
+// GetTickCount as told by the processor's time-stamp counter between looks
+// at it (coarse_clock.h): a run looks at the clock at every point, and each
+// look at GetTickCount is a call into the system.
 DWORD CoarseTickCount();
