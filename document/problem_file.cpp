@@ -1101,30 +1101,25 @@ int FinishParse(ProblemReader &r) {
 
 }  // namespace
 
-namespace {
-
-// The number of a leading "Version" line (comment lines skipped); 0 when the
-// text has none.
-unsigned LeadingVersion(const char *t) {
-    while (*t == ';') {
-        t += std::strcspn(t, "\r\n");
-        t += std::strspn(t, "\r\n");
-    }
-    if (strncasecmp(t, "Version", 7) != 0) return 0;
-    t += 7;
-    t += std::strspn(t, " ");
-    unsigned v = 0;
-    return *t == '=' && std::sscanf(t + 1, "%u", &v) == 1 ? v : 0;
-}
-
-}  // namespace
-
 unsigned gNewerVersionAccepted;
 
+// The version line is read here by the reader and the table every parse
+// reads it with, whatever its spelling ("Version: 250" as "Version = 250"),
+// so that the question, or a line error in that line, comes before anything
+// of the current problem is replaced, and the parse then agrees.
 int AcceptProblemTextVersion() {
     gNewerVersionAccepted = 0;
     if (!gProblemTextBuffer) return 1;
-    const unsigned v = LeadingVersion(gProblemTextBuffer);
+    const unsigned held = gFileVersion;  // the current problem's, kept
+    gFileVersion = 0;
+    ProblemReader r;
+    const int read = ReadKeyTable(r, kVersionTable, kVersionTableCount);
+    const unsigned v = gFileVersion;
+    gFileVersion = held;
+    if (!read) {
+        FreeAndNull(gProblemTextBuffer);
+        return 0;
+    }
     if (v <= static_cast<unsigned>(gProgramVersion)) return 1;
     if (!AskPercent(IDS_NEWER_PROBLEM_FILE, static_cast<double>(v))) {
         FreeAndNull(gProblemTextBuffer);
@@ -1132,6 +1127,11 @@ int AcceptProblemTextVersion() {
     }
     gNewerVersionAccepted = v;
     return 1;
+}
+
+void ShowNulBytes(char *text, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (!text[i]) text[i] = kNulStandIn;
 }
 
 int ParseProblemText() {

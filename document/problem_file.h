@@ -37,11 +37,21 @@ enum ParseResult {
 // Parses gProblemTextBuffer into the problem and its windows.
 int ParseProblemText();
 
-// Asks about a text of a newer version before anything of the current
-// problem is replaced: 0 when the user refuses (the buffer is freed), 1 to
-// go on; ParseProblemText then does not ask again.
+// Reads the text's version line as the parse does, before anything of the
+// current problem is replaced: asks about a newer version, and reports a
+// line error in that line. 0 when the user refuses or the line is in error
+// (the buffer is freed), 1 to go on; ParseProblemText then does not ask
+// again.
 int AcceptProblemTextVersion();
 extern unsigned gNewerVersionAccepted;
+
+// What a NUL byte of a problem file becomes in the text: a control
+// character, which ends its line as a line error, where the NUL would end
+// the whole text there unseen (and a file that begins with NULs would read
+// as an empty problem).
+constexpr char kNulStandIn = '\x01';
+// Replaces the NUL bytes among the size bytes of a file's text.
+void ShowNulBytes(char *text, size_t size);
 
 // ---- One window or one graphics element as text (the clipboard's)
 

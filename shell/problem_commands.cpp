@@ -99,7 +99,7 @@ int QuerySaveProblem(HWND owner) {
 }
 
 // A load that reads nothing (cancelled, unreadable, empty, a newer version
-// refused) leaves the problem, its name and the recent list as they were,
+// refused, an error in the version line) leaves the problem, its name and the recent list as they were,
 // so that a later Save cannot write the old problem over the file refused,
 // and leaves no request behind for a later Open.
 int LoadProblemFile(HWND owner, int isExample) {
@@ -112,6 +112,7 @@ int LoadProblemFile(HWND owner, int isExample) {
     if (h == INVALID_HANDLE_VALUE) return 0;
     DWORD size = 0;
     char *text = ReadWholeFile(h, &size);
+    if (text) ShowNulBytes(text, size);
     FreeAndNull(gProblemTextBuffer);
     gProblemTextBuffer = text;
     if (!text || !AcceptProblemTextVersion()) {

@@ -4072,6 +4072,71 @@ TEST_F(AppTest, ARefusedOrEmptyFileFromTheCommandLineOrADropLeavesTheProblemAndI
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// A newer file whose version line takes a colon, and a file that begins
+// with NUL bytes: the question, or the line error of line 1, comes before
+// anything is replaced, named at start or dropped on a changed problem;
+// refused, the problem, its name and the recent list stay, and Save writes
+// the problem's own file.
+TEST_F(AppTest, AVersionWithAColonOrLeadingNulBytesLeavesTheProblemAndItsName) {
+    const std::string colon = Path("colon.vr"), nuls = Path("nuls.vr"), decay = Path("decay.vr");
+    const std::string colonText = Replaced(DecayProblem(2, ""), "Version = 200", "Version: 999");
+    const std::string nulText = std::string(100, '\0') + ReadFile(Source("examples/lorenz.vr"));
+    ASSERT_GT(nulText.size(), 1000u);
+    WriteFile(colon, colonText);
+    WriteFile(nuls, nulText);
+    WriteFile(decay, DecayProblem(2, ""));
+    auto answerRefusal = [&nuls](Program &p, const std::string &file) {
+        Box box = p.WaitBox();
+        ASSERT_NE(box.window, nullptr);
+        if (file == nuls) {
+            EXPECT_NE(box.text.find("Error in problem line #1"), std::string::npos) << box.text;
+        } else {
+            EXPECT_NE(box.text.find("version 9.99 or newer is required"), std::string::npos) << box.text;
+        }
+        p.Press(box, IDNO);
+        EXPECT_TRUE(WaitGoneOrHidden(box.window));
+    };
+    for (const std::string &file : {colon, nuls}) {
+        SCOPED_TRACE(file);
+        Program p("\"" + file + "\"");
+        answerRefusal(p, file);
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(Text(p.Frame()), "Vantorel");
+        EXPECT_TRUE(RecentItems(p).empty());
+        EXPECT_EQ(p.Hook(kTestHookChildCount), 0);
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+
+    Program p("\"" + decay + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(WaitTitleHas(p, "decay.vr"));
+    NewWindowCommand(p, IDM_NEW_TEXT);
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookChildCount) == 3; }));
+    for (const std::string &file : {colon, nuls}) {
+        SCOPED_TRACE(file);
+        DropFile(p, file);
+        AnswerSaveQuestion(p, IDNO);
+        answerRefusal(p, file);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_NE(Text(p.Frame()).find("decay.vr"), std::string::npos) << Text(p.Frame());
+        EXPECT_EQ(p.Hook(kTestHookChildCount), 3);
+        EXPECT_EQ(p.Hook(kTestHookProblemChanged), 1);
+    }
+    const std::vector<std::string> recent = RecentItems(p);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_NE(recent[0].find("decay.vr"), std::string::npos) << recent[0];
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 0; }));
+    EXPECT_EQ(CountOf(ReadFile(decay), "[Text window]"), 2u);
+    EXPECT_EQ(ReadFile(colon), colonText);
+    EXPECT_EQ(ReadFile(nuls), nulText);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 // Cancel to the save question, or a refusal while busy, ends a load for
 // good: the next Open asks for a file instead of loading the one chosen
 // or dropped before.

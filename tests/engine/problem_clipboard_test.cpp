@@ -267,11 +267,70 @@ TEST_F(ProblemClipboardTest, ANewerTextIsAskedAboutOnceBeforeTheProblemIsReplace
     EXPECT_EQ(gProblemKind, kMap);
 
     gRecorder.Reset();
-    for (const char *same : {"Version = 200\r\n", "Version = 64\r\n", "[Type]\r\n", ""}) {
+    for (const char *same : {"Version = 200\r\n", "Version = 64\r\n", "[Type]\r\n", "Version: 200\r\n", ""}) {
         Give(same);
         EXPECT_EQ(AcceptProblemTextVersion(), 1) << same;
     }
     EXPECT_TRUE(gRecorder.boxes.empty());
+    FreeAndNull(gProblemTextBuffer);
+}
+
+// The reader takes a colon as well as "=" after a key, and so does the
+// question: asked once, before anything is replaced, whatever the spelling.
+TEST_F(ProblemClipboardTest, EverySpellingOfTheVersionLineIsAskedAboutBeforeTheProblemIsReplaced) {
+    for (const char *line : {"Version: 250", "Version:250", "version   :  250", "VERSION=250", "; first\r\nVersion : 250"}) {
+        SCOPED_TRACE(line);
+        const std::string newer = std::string(line) + "\r\n[Type]\r\nMap = Yes\r\nDimension/Order = 1\r\n";
+        gRecorder.Reset();
+        gRecorder.answers = {kIdNo};
+        Give(newer);
+        EXPECT_EQ(AcceptProblemTextVersion(), 0);
+        EXPECT_EQ(gProblemTextBuffer, nullptr);
+        ASSERT_EQ(gRecorder.boxes.size(), 1u);
+        EXPECT_NE(gRecorder.boxes[0].text.find("2.50"), std::string::npos) << gRecorder.boxes[0].text;
+        EXPECT_EQ(gProblemKind, kOdeSystem);
+
+        gRecorder.Reset();
+        gRecorder.answers = {kIdYes};
+        Give(newer);
+        EXPECT_EQ(AcceptProblemTextVersion(), 1);
+        EXPECT_EQ(ParseProblemText(), kParseLoaded);
+        EXPECT_EQ(gRecorder.boxes.size(), 1u);  // not asked again
+        EXPECT_EQ(gProblemKind, kMap);
+        gProblemKind = kOdeSystem;
+    }
+}
+
+// A file's NUL bytes would end the text where they stand: one that begins
+// with them would read as an empty problem. Shown as control characters,
+// they are a line error on their line; in the version line, before
+// anything of the current problem is replaced.
+TEST_F(ProblemClipboardTest, NulBytesOfAFileAreLineErrorsOnTheirLine) {
+    std::string leading(100, '\0');
+    leading += "Version = 200\r\n[Type]\r\nMap = Yes\r\n";
+    gRecorder.answers = {kIdNo};
+    Give(leading);
+    ShowNulBytes(gProblemTextBuffer, leading.size());
+    EXPECT_EQ(AcceptProblemTextVersion(), 0);
+    EXPECT_EQ(gProblemTextBuffer, nullptr);
+    ASSERT_EQ(gRecorder.boxes.size(), 1u);
+    EXPECT_NE(gRecorder.boxes[0].text.find("Error in problem line #1"), std::string::npos) << gRecorder.boxes[0].text;
+    EXPECT_EQ(gProblemErrorLine, 1u);
+    EXPECT_EQ(gProblemKind, kOdeSystem);
+    EXPECT_EQ(gDimension, 2u);
+
+    // At the start of a later line, where the text seemed to end.
+    std::string later = "Version = 200\r\n[Type]\r\n";
+    later += '\0';
+    later += "Map = Yes\r\nDimension/Order = 1\r\n";
+    gRecorder.Reset();
+    gRecorder.answers = {kIdNo};
+    Give(later);
+    ShowNulBytes(gProblemTextBuffer, later.size());
+    EXPECT_EQ(AcceptProblemTextVersion(), 1);
+    EXPECT_EQ(ParseProblemText(), kParseDeclined);
+    ASSERT_EQ(gRecorder.boxes.size(), 1u);
+    EXPECT_EQ(gProblemErrorLine, 3u);
     FreeAndNull(gProblemTextBuffer);
 }
 
