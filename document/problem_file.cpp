@@ -22,6 +22,7 @@
 #include "string_ids.h"
 #include "text_window_state.h"
 #include "workspace.h"
+#include "x87_unit.h"
 
 int gProgramVersion = 200;
 int gSameUserFile;
@@ -645,16 +646,27 @@ int ReadProblemLine(ProblemReader &r, int mode) {
 int ParseWindowPlacement(ProblemReader &r, const char *value) {
     double f[4];
     int show = 0;
+    // Masked: a fraction beyond a double's range reads as an infinity
+    // rather than trapping in the conversion.
+    FpuEnvironment fpu;
+    MaskFpuExceptions(&fpu);
     const int got = value ? std::sscanf(value, "%lg,%lg,%lg,%lg,%d", &f[0], &f[1], &f[2], &f[3], &show) : 0;
+    RestoreFpuEnvironment(&fpu);
     if (got < 4 || !Host()) return 0;
+    // A value that is no number or lies far beyond any screen would not
+    // even convert to a pixel count: no placement, the default one is used.
+    // Tested before any arithmetic and without comparing a NaN, which traps
+    // where the options unmask invalid operations; a fraction that is
+    // finite and at most the bound keeps its product with the client size
+    // finite as well.
+    for (double v : f)
+        if (!std::isfinite(v) || std::fabs(v) > kMaxPlacementPixels) return 0;
     const WindowRect c = Host()->clientRect();
     const double W = c.width, H = c.height;
     double px[4] = {W * f[0], H * f[1], W * f[2], H * f[3]};
-    // A value that is no number or lies far beyond any screen would not
-    // even convert to a pixel count: no placement, the default one is used.
     for (double &v : px) {
         v = std::floor(v + 0.5);
-        if (!(std::fabs(v) <= kMaxPlacementPixels)) return 0;
+        if (std::fabs(v) > kMaxPlacementPixels) return 0;
     }
     std::memcpy(r.nextFractions, f, sizeof f);
     r.nextPlacement.rect.left = static_cast<int>(px[0]);

@@ -31,6 +31,7 @@
 #include "text_window_state.h"
 #include "window_host_double.h"
 #include "workspace.h"
+#include "x87_unit.h"
 
 namespace {
 
@@ -292,6 +293,25 @@ TEST_F(ProblemFileTest, PlacementsNoScreenCanTakeReadAsTheDefault) {
     ASSERT_EQ(Parse("Version = 200\r\n[Graphics window] = 0.1,0.25,0.5,0.5,-1\r\n"), kParseLoaded);
     EXPECT_EQ(Child(0)->rect.top, 200);
     EXPECT_EQ(Child(0)->showState, -1);
+}
+
+// As the program runs, with invalid operations, division by zero and
+// overflow trapping: fractions that are no numbers, or too large to scale,
+// give the default placement without a trap on the way.
+TEST_F(ProblemFileTest, PlacementsOfNoNumberReadAsTheDefaultUnderTheOptionsControlWord) {
+    const unsigned short saved = static_cast<unsigned short>(ReadFpuControlWord());
+    const unsigned short trapping = saved & ~0x0Du;
+    for (const char *value : {"nan,nan,nan,nan,0", "0.1,-nan,0.5,0.5", "inf,0,0.5,0.5", "0,0,1e308,0.5", "0,1e999,0.5,0.5"}) {
+        SCOPED_TRACE(value);
+        NewProblem(kSingleOde, 2);
+        __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(trapping));
+        const int parsed = Parse(std::string("Version = 200\r\n[Graphics window] = ") + value + "\r\n");
+        __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(saved));
+        EXPECT_EQ(parsed, kParseLoaded);
+        ASSERT_EQ(host.children.size(), 1u);
+        EXPECT_EQ(Child(0)->rect.left, 20);  // the double's default placement
+        EXPECT_EQ(Child(0)->rect.width, 400);
+    }
 }
 
 // A window that was not moved or sized is written with the fractions it was
