@@ -784,7 +784,8 @@ int ReadInitialValues(ProblemReader &r) {
     for (int i = 0; i < n + 2; ++i) {
         if (!ReadProblemLine(r, kLineValue)) return r.parseStatus ? LineError(r) : 0;
         double v;
-        if (std::sscanf(r.line, "%lg", &v) != 1) return LineError(r);
+        // The graph cursor draws at the initial values between runs.
+        if (!ScanDoubleMasked(r.line, &v) || !std::isfinite(v)) return LineError(r);
         if (gInitialValues) gInitialValues[i] = v;
     }
     return 1;
@@ -972,7 +973,8 @@ int ApplyEntry(ProblemReader &r, const ProblemKeyDescriptor &e) {
         return 1;
     case kKeyDouble: {
         double d;
-        if (!r.value || std::sscanf(r.value, "%lg", &d) != 1) return LineError(r);
+        if (!r.value || !ScanDoubleMasked(r.value, &d)) return LineError(r);
+        if (e.arg == kArgFinite && !std::isfinite(d)) return LineError(r);
         SetCell(e, d);
         return 1;
     }

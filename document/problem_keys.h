@@ -52,6 +52,10 @@ enum ProblemKeyArg {
     kArgEquations, kArgInitialFunctions, kArgBoundary,  // kKeyExpressions
     kArgExpressions, kArgFormats,                       // kKeyTextList
     kArgDimension,                                      // "Dimension/Order"
+    // A double that windows, elements or the graph cursor use outside any
+    // run, where a NaN or an infinity would fault: such a value is a line
+    // error, as one that is no number.
+    kArgFinite,
 };
 
 struct ProblemKeyDescriptor {

@@ -1,5 +1,7 @@
 #include "x87_unit.h"
 
+#include <cstdio>
+
 unsigned ReadFpuControlWord() {
     unsigned short w;
     __asm__ volatile("fnstcw %0" : "=m"(w) : : "memory");
@@ -26,4 +28,14 @@ void MaskFpuExceptions(FpuEnvironment *saved) {
 
 void RestoreFpuEnvironment(const FpuEnvironment *saved) {
     __asm__ volatile("fldenv %0" : : "m"(*saved) : "memory");
+}
+
+int ScanDoubleMasked(const char *text, double *out) {
+    FpuEnvironment saved;
+    MaskFpuExceptions(&saved);
+    double v = 0;
+    const int got = std::sscanf(text, "%lg", &v);
+    RestoreFpuEnvironment(&saved);
+    if (got == 1) *out = v;
+    return got == 1;
 }

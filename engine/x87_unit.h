@@ -22,3 +22,9 @@ struct FpuEnvironment {
 void MaskFpuExceptions(FpuEnvironment *saved);
 // Puts back what MaskFpuExceptions stored, flags pending before it included.
 void RestoreFpuEnvironment(const FpuEnvironment *saved);
+
+// Reads one double with "%lg" from text, every exception masked meanwhile:
+// a number beyond the range of a double ("1e999") reads as an infinity,
+// where the conversion would trap under a control word that unmasks
+// overflow. 1 when a value was converted.
+int ScanDoubleMasked(const char *text, double *out);

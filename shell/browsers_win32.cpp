@@ -214,7 +214,10 @@ void OnFieldEdited(HWND dialog, int id) {
         if ((taken = ParseDialogInt(text, &v))) *cell = v;
     } else if (double *cell = DoubleCellOf(id)) {
         double v;
-        if ((taken = ParseDialogDouble(text, &v))) *cell = v;
+        // The graph cursor draws at the initial values between runs: a NaN
+        // or an infinity there would fault.
+        const bool initial = id < IDC_BROWSER_VALUE_FIRST + kStateRows;
+        if ((taken = initial ? ParseDialogFiniteDouble(text, &v) == 0 : ParseDialogDouble(text, &v))) *cell = v;
     }
     if (!taken) return;
     // Parameter values are compiled into the code.

@@ -6,17 +6,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "builtin_math.h"
 #include "builtin_tables.h"
 #include "described_dialog.h"
 #include "modal_dialogs.h"
 #include "graph_pipeline.h"
+#include "messages.h"
 #include "platform_win32.h"
 #include "problem_settings.h"
 #include "projection.h"
 #include "resource_ids.h"
 #include "settings.h"
+#include "string_ids.h"
 #include "view_color_logic.h"
 #include "workspace.h"
 #include "window_helpers.h"
@@ -68,10 +71,13 @@ void SetViewControl(const ViewField &f, bool withText) {
     InvalidateRect(GetDlgItem(gViewDialog, IDC_VP_PREVIEW), nullptr, TRUE);
 }
 
-bool ReadViewEdit(int edit, double *out) {
-    char text[41] = {};
-    GetDlgItemTextA(gViewDialog, edit, text, sizeof text);
-    return ParseDialogDouble(text, out);
+// 0 when the edit holds a finite number, else the message that refuses its
+// text: a NaN or an infinity would fault in the projection of the preview.
+int ReadViewEdit(int edit, double *out, std::string *text = nullptr) {
+    char buffer[41] = {};
+    GetDlgItemTextA(gViewDialog, edit, buffer, sizeof buffer);
+    if (text) *text = buffer;
+    return ParseDialogFiniteDouble(buffer, out);
 }
 
 void OnViewScroll(HWND bar, int code) {
@@ -97,12 +103,19 @@ void OnViewScroll(HWND bar, int code) {
 
 void OnViewOk(HWND dialog) {
     double values[5];
-    for (int i = 0; i < 5; ++i)
-        if (!ReadViewEdit(kViewFields[i].edit, &values[i])) {
+    for (int i = 0; i < 5; ++i) {
+        std::string text;
+        const int refused = ReadViewEdit(kViewFields[i].edit, &values[i], &text);
+        if (!refused) continue;
+        SetFocus(GetDlgItem(dialog, kViewFields[i].edit));
+        MessageBeep(MB_ICONEXCLAMATION);
+        // A number that is not finite would be taken for one: say why not.
+        if (refused == IDS_DIALOG_NOT_FINITE) {
+            ShowErrorBoxFormatted(refused, TrimTrailing(text).c_str());
             SetFocus(GetDlgItem(dialog, kViewFields[i].edit));
-            MessageBeep(MB_ICONEXCLAMATION);
-            return;
         }
+        return;
+    }
     // A typed Distance stays as typed: only the bar keeps it off (0, 2).
     for (int i = 0; i < 5; ++i) gViewPoint.*kViewFields[i].value = WrapViewValue(values[i], kViewFields[i].max);
     gProblemChanged = 1;
@@ -403,7 +416,7 @@ INT_PTR CALLBACK ViewPointDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             for (const ViewField &f : kViewFields)
                 if (f.edit == id) {
                     double v;
-                    if (ReadViewEdit(id, &v)) {
+                    if (ReadViewEdit(id, &v) == 0) {
                         gViewPoint.*f.value = v;
                         SetViewControl(f, false);
                     }

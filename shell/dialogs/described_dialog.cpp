@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "string_ids.h"
 #include "text_window_state.h"
 #include "workspace.h"
+#include "x87_unit.h"
 #include "compiler.h"
 #include "graph_state.h"
 
@@ -157,10 +159,17 @@ bool ParseDialogDouble(const std::string &text, double *out) {
     // At most 40 characters are read, as the edit's buffer holds; a text
     // that begins with a number is taken.
     const std::string head = text.substr(0, 40);
+    return ScanDoubleMasked(head.c_str(), out) == 1;
+}
+
+int ParseDialogFiniteDouble(const std::string &text, double *out) {
     double v;
-    if (std::sscanf(head.c_str(), "%lg", &v) != 1) return false;
+    if (!ParseDialogDouble(text, &v)) return IDS_DIALOG_NOT_A_NUMBER;
+    // std::isfinite compares without the trap an ordered compare of a NaN
+    // raises under the options' control word.
+    if (!std::isfinite(v)) return IDS_DIALOG_NOT_FINITE;
     *out = v;
-    return true;
+    return 0;
 }
 
 std::string FormatDialogDouble(double v) {
@@ -190,6 +199,13 @@ size_t RadioGroupEnd(const DialogSession &s, size_t i) {
     size_t j = i + 1;
     while (j < s.items.size() && s.items[j].type == kItemRadio && s.items[j].target == s.items[i].target) ++j;
     return j;
+}
+
+// The message that refuses text as a double item's value; 0 when *out holds
+// the value.
+int ParseItemDouble(const std::string &text, bool finite, double *out) {
+    if (finite) return ParseDialogFiniteDouble(text, out);
+    return ParseDialogDouble(text, out) ? 0 : IDS_DIALOG_NOT_A_NUMBER;
 }
 
 std::string Format(int id, const std::string &arg) {
@@ -409,8 +425,10 @@ bool StoreRowFromEdit(DialogSession &s, int index, int *message, std::string *ar
     case kItemSolverParamRows: {
         double v;
         const std::string text = s.controls->Text(id);
-        if (!ParseDialogDouble(text, &v)) {
-            *message = IDS_DIALOG_NOT_A_NUMBER;
+        // The graph cursor draws at the initial values between runs.
+        const int refused = ParseItemDouble(text, item.type == kItemInitialValueRows, &v);
+        if (refused) {
+            *message = refused;
             *arg = TrimTrailing(text);
             return false;
         }
@@ -536,14 +554,16 @@ bool CheckItem(DialogSession &s, size_t i, Pending &p, int *message, std::string
         }
         p.set = true;
         return true;
-    case kItemDouble:
-        if (!ParseDialogDouble(c.Text(id), &p.d)) {
-            *message = IDS_DIALOG_NOT_A_NUMBER;
+    case kItemDouble: {
+        const int refused = ParseItemDouble(c.Text(id), item.targetSize == kFiniteDouble, &p.d);
+        if (refused) {
+            *message = refused;
             *arg = TrimTrailing(c.Text(id));
             return false;
         }
         p.set = true;
         return true;
+    }
     case kItemString:
     case kItemCharArray:
     case kItemDeviceText:

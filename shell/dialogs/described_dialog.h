@@ -46,8 +46,9 @@ struct DialogItem {
     uint8_t type;
     int32_t control;  // in the terminator: 1 = OK marks the problem changed
     void *target;
-    // Bytes of a char array; 1 for an unsigned item on an int32_t, and for
-    // a string kept as typed (kStringAsTyped).
+    // Bytes of a char array; 1 for an unsigned item on an int32_t, for a
+    // string kept as typed (kStringAsTyped), and for a double that must be
+    // finite (kFiniteDouble).
     int32_t targetSize;
     DialogHook init;
     DialogHook apply;
@@ -69,6 +70,12 @@ inline DialogItem MakeUnsigned(int page, int id, int32_t *t, DialogHook init = n
 }
 inline DialogItem MakeDouble(int page, int id, double *t, DialogHook init = nullptr, DialogHook apply = nullptr) {
     return {uint8_t(page), kItemDouble, id, t, 0, init, apply};
+}
+// A double that windows or the graph cursor use between runs, where a NaN
+// or an infinity would fault: such a text is refused as one that is no number.
+constexpr int32_t kFiniteDouble = 1;
+inline DialogItem MakeFiniteDouble(int page, int id, double *t) {
+    return {uint8_t(page), kItemDouble, id, t, kFiniteDouble, nullptr, nullptr};
 }
 inline DialogItem MakeString(int page, int id, char **t, DialogHook init = nullptr, DialogHook apply = nullptr) {
     return {uint8_t(page), kItemString, id, t, 0, init, apply};
@@ -279,6 +286,9 @@ std::string TrimTrailing(const std::string &text);
 bool ParseDialogInt(const std::string &text, int32_t *out);
 bool ParseDialogUnsigned(const std::string &text, uint32_t *out);
 bool ParseDialogDouble(const std::string &text, double *out);
+// A number that must be finite: 0 when text holds one (then in *out), else
+// the message that refuses it (no number, or not finite).
+int ParseDialogFiniteDouble(const std::string &text, double *out);
 std::string FormatDialogDouble(double v);
 bool EqualNoCase(const char *a, const char *b);
 

@@ -195,7 +195,7 @@ bool ReadElementDialog(ElementDialog &d) {
         // The shown text of the value keeps its every digit: "%.15lg" would
         // round a value that nobody touched.
         if (text == FormatDialogDouble(v)) continue;
-        if (!ParseDialogDouble(text, &v)) return Refuse(d, id, IDS_DIALOG_NOT_A_NUMBER, text);
+        if (const int refused = ParseDialogFiniteDouble(text, &v)) return Refuse(d, id, refused, text);
     }
     int32_t line = e.line, steps = e.steps;
     const std::string lineText = c.Text(ElementFieldEditId(kLineField));

@@ -4137,6 +4137,98 @@ TEST_F(AppTest, AVersionWithAColonOrLeadingNulBytesLeavesTheProblemAndItsName) {
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// A NaN or an infinity typed where a graph's view, range or initial values
+// are edited is refused with its message and nothing is stored, while the
+// view point's preview runs too; one in a problem file is a line error, and
+// a window placement of NaNs gives the default placement. The program goes
+// on through all of it.
+TEST_F(AppTest, NonFiniteViewRangeAndInitialValuesAreRefusedWhereTypedOrRead) {
+    const std::string decay = Path("decay.vr");
+    WriteFile(decay, DecayProblem(2, ""));
+    Program p("\"" + decay + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(WaitTitleHas(p, "decay.vr"));
+    HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(p.Frame(), graph);
+    ASSERT_TRUE(p.WaitIdle());
+    struct Case {
+        int command, control;
+        const char *text;
+    };
+    const Case cases[] = {
+        {IDM_VIEW_POINT, IDC_VP_THETA, "nan"},
+        {IDM_VIEW_POINT, IDC_VP_DISTANCE, "inf"},
+        {IDM_GRAPHICS_FORMAT, IDC_GRAPH_X_MIN, "nan"},
+        {IDM_GRAPHICS_FORMAT, IDC_GRAPH_Y_MAX, "-inf"},
+        {IDM_INITIAL_CONDITIONS, IDC_DEF_INITIAL_VALUE_ROWS, "nan"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.text);
+        PostMessageA(p.Frame(), WM_COMMAND, c.command, 0);
+        Box dialog = p.WaitBox();
+        ASSERT_NE(dialog.window, nullptr);
+        HWND edit = GetDlgItem(dialog.window, c.control);
+        ASSERT_NE(edit, nullptr);
+        // Typed: the view point's preview follows every change of its edits.
+        TypeInto(edit, c.text);
+        ASSERT_TRUE(p.Alive());
+        p.Press(dialog, IDOK);
+        Box refusal = p.WaitBox(60000, dialog.window);
+        ASSERT_NE(refusal.window, nullptr);
+        EXPECT_NE(refusal.text.find(std::string("\"") + c.text + "\" is not a finite number."), std::string::npos)
+            << refusal.text;
+        p.Press(refusal, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(refusal.window));
+        EXPECT_TRUE(IsWindowVisible(dialog.window));
+        p.Press(dialog, IDCANCEL);
+        ASSERT_TRUE(WaitGoneOrHidden(dialog.window));
+        ASSERT_TRUE(p.WaitIdle());
+    }
+    EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+
+    // Read from a file: the range is a line error at its line; NaN
+    // placements open the windows at the default placement.
+    const std::string nanRange = Path("nan_range.vr"), nanPlace = Path("nan_place.vr");
+    const std::string rangeText = Replaced(DecayProblem(2, ""), "Min. X                = 0", "Min. X = nan");
+    WriteFile(nanRange, rangeText);
+    std::string placeText = Replaced(DecayProblem(2, ""), "[Graphics window]     = 0,0,0.5,0.5,0",
+                                     "[Graphics window] = nan,nan,nan,nan,0");
+    placeText = Replaced(placeText, "[Text window]  = 0.5,0,0.5,0.5,0", "[Text window] = inf,-inf,nan,1e308");
+    WriteFile(nanPlace, placeText);
+    {
+        Program q("\"" + nanRange + "\"");
+        Box error = q.WaitBox();
+        ASSERT_NE(error.window, nullptr);
+        const size_t line = CountOf(rangeText.substr(0, rangeText.find("Min. X = nan")), "\r\n") + 1;
+        EXPECT_NE(error.text.find("Error in problem line #" + std::to_string(line)), std::string::npos) << error.text;
+        q.Press(error, IDNO);
+        ASSERT_TRUE(WaitGoneOrHidden(error.window));
+        ASSERT_NE(q.WaitFrame(), nullptr);
+        ASSERT_TRUE(q.WaitIdle());
+        EXPECT_TRUE(q.Alive());
+        PostMessageA(q.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = q.WaitBox(20000); ask.window) q.Press(ask, IDNO);
+        EXPECT_EQ(q.WaitExit(), 0u);
+    }
+    Program q("\"" + nanPlace + "\"");
+    ASSERT_NE(q.WaitFrame(), nullptr);
+    ASSERT_TRUE(q.WaitChildren(2));
+    ASSERT_TRUE(q.WaitIdle());
+    for (HWND child : Children(q.Frame())) {
+        RECT r;
+        GetWindowRect(child, &r);
+        EXPECT_GT(r.right - r.left, 0) << ClassOf(child);
+        EXPECT_GT(r.bottom - r.top, 0) << ClassOf(child);
+    }
+    EXPECT_EQ(q.Hook(kTestHookProblemChanged), 0);
+    PostMessageA(q.Frame(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(q.WaitExit(), 0u);
+}
+
 // Cancel to the save question, or a refusal while busy, ends a load for
 // good: the next Open asks for a file instead of loading the one chosen
 // or dropped before.

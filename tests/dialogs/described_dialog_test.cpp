@@ -2,6 +2,7 @@
 // a dialog shows, that OK stores only when every item passes, row lists,
 // pages, and the problem that results.
 #include <cstring>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -590,6 +591,71 @@ TEST_F(DescribedDialogTest, InitialValuesAndNamesReplaceTheirArraysOnlyOnOk) {
     EXPECT_EQ(gInitialValues[0], 1.25);
     EXPECT_EQ(gInitialValues[4], 7);
     EXPECT_STREQ(gColumnTable[kFixedColumnCount].name, "p");
+}
+
+// The graph's range and the initial values are drawn and stepped between
+// runs: a NaN or an infinity typed there is refused with its message and
+// nothing is stored; a setting of the run takes one as before.
+TEST_F(DescribedDialogTest, NonFiniteRangesAndInitialValuesAreRefusedAndNothingIsStored) {
+    shell.active = host.Add(kChildGraph);
+    FakeChild *child = host.Find(shell.active);
+    child->graph->xMin = -1;
+    ctl.Add(25001, 25037);
+    ctl.Add(25100, 25126);
+    ctl.Add(25200, 25216);
+    ctl.Add(25700, 25715);
+    for (int control : {25003, 25005, 25006, 25008}) {
+        for (const char *text : {"nan", "inf", "-inf", "1e999"}) {
+            SCOPED_TRACE(std::to_string(control) + " " + text);
+            gRecorder.Reset();
+            Open(kGraphFormatTable, kDialogGraphFormat, kGraphFormatPages, 4, 0);
+            ctl[25001].text = "Changed";
+            ctl[control].text = text;
+            EXPECT_EQ(OkDescribedDialog(s), 0);
+            EXPECT_EQ(ctl.focus, control);
+            ASSERT_EQ(gRecorder.boxes.size(), 1u);
+            EXPECT_EQ(gRecorder.boxes[0].text, std::string("\"") + text + "\" is not a finite number.");
+            CancelDescribedDialog(s);
+            EXPECT_EQ(child->graph->title, nullptr);
+            EXPECT_EQ(child->graph->xMin, -1);
+        }
+    }
+    host.DestroyAll();
+
+    ctl.Add(22001, 22017);
+    ctl.Add(22301, 22310);
+    for (int row : {0, 3}) {
+        SCOPED_TRACE(row);
+        gRecorder.Reset();
+        Open(kDefinitionsTable, kDialogDefinitions, kDefinitionsPages, 5, 3);
+        const int iv = ItemIndex(22306);
+        if (row) {
+            ctl[22306].text = "2";
+            ASSERT_TRUE(MoveRow(s, iv, kRowGoto, row));
+        }
+        ctl[22306].text = "nan";
+        EXPECT_EQ(OkDescribedDialog(s), 0);
+        ASSERT_EQ(gRecorder.boxes.size(), 1u);
+        EXPECT_EQ(gRecorder.boxes[0].text, "\"nan\" is not a finite number.");
+        CancelDescribedDialog(s);
+        EXPECT_EQ(gInitialValues[0], 0);
+        EXPECT_EQ(gInitialValues[row], 0);
+    }
+    gRecorder.Reset();
+    Open(kDefinitionsTable, kDialogDefinitions, kDefinitionsPages, 5, 3);
+    ctl[22303].text = "inf";
+    EXPECT_EQ(OkDescribedDialog(s), 0);
+    EXPECT_EQ(ctl.focus, 22303);
+    CancelDescribedDialog(s);
+    EXPECT_EQ(gInitialTime, 0);
+
+    ctl.Add(23001, 23024);
+    ctl.Add(23100, 23100, true);
+    ctl.Add(23101, 23109);
+    Open(kMethodTable, kDialogMethod, kMethodPages, 2, 0);
+    ctl[23003].text = "inf";  // "Infinity": no limit
+    ASSERT_EQ(OkDescribedDialog(s), 1);
+    EXPECT_TRUE(std::isinf(gInfinityLimit));
 }
 
 // Dialog 500: only the formats on the clipboard can be chosen, and the

@@ -314,6 +314,36 @@ TEST_F(ProblemFileTest, PlacementsOfNoNumberReadAsTheDefaultUnderTheOptionsContr
     }
 }
 
+// Values that windows, elements and the graph cursor use between runs must
+// be finite: a NaN or an infinity there is a line error, as no number is.
+TEST_F(ProblemFileTest, NonFiniteWindowAndInitialValuesAreLineErrorsAtTheirLine) {
+    struct Case {
+        const char *lines;
+        unsigned errorLine;
+    };
+    const Case cases[] = {
+        {"[Graphics window]\r\nMin. X = nan\r\n", 3},
+        {"[Graphics window]\r\nMin. X = 0\r\nMax. X = inf\r\n", 4},
+        {"[Graphics window]\r\nMax. Y = 1e999\r\n", 3},
+        {"[Graphics window]\r\nStep in X axis = -inf\r\n", 3},
+        {"[Graphics window]\r\nTheta = nan\r\n", 3},
+        {"[Text window]\r\nDistance = inf\r\n", 3},
+        {"[Initial values]\r\nIndependent variable = nan\r\n", 3},
+        {"[Initial values]\r\nDependent variable(s):\r\n1\r\nnan\r\n", 5},
+        {"[Initial values]\r\nDependent variable(s):\r\n1\r\n2\r\n3\r\n-inf\r\n", 7},
+        {"[Graphics window]\r\nGraphics element = Segment\r\nx = nan\r\n", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        NewProblem(kSingleOde, 2);
+        gRecorder.Reset();
+        gRecorder.answers = {kIdNo};
+        EXPECT_EQ(Parse(std::string("Version = 200\r\n") + c.lines), kParseDeclined);
+        EXPECT_EQ(gProblemErrorLine, c.errorLine);
+        EXPECT_EQ(gRecorder.boxes.size(), 1u);
+    }
+}
+
 // A window that was not moved or sized is written with the fractions it was
 // read with, however its pixels rounded (421 / 674 is 0.624629); one that
 // was moved gets its new place.
