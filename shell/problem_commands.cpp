@@ -18,6 +18,7 @@
 #include "printing_win32.h"
 #include "problem_file.h"
 #include "problem_settings.h"
+#include "projection.h"
 #include "resource_ids.h"
 #include "safe_save.h"
 #include "string_ids.h"
@@ -55,7 +56,12 @@ char *ReadWholeFile(HANDLE h, DWORD *size) {
 // its temporary file, and replaced in one step: a failure leaves the old
 // file as it was.
 int WriteProblemTo(const char *path) {
-    if (!BuildProblemText(0)) return 0;
+    // The text passes every window's view through the projection's view,
+    // which a run's equations read between its points.
+    const ViewPoint view = gViewPoint;
+    const int built = BuildProblemText(0);
+    gViewPoint = view;
+    if (!built) return 0;
     // A name too long for the system fails to open below, with its message.
     char temporary[kPathSize + sizeof kSaveTemporarySuffix];
     std::snprintf(temporary, sizeof temporary, "%s%s", path, kSaveTemporarySuffix);
@@ -75,9 +81,9 @@ int WriteProblemTo(const char *path) {
     return ok ? 1 : 0;
 }
 
-// Refused during a run, whose windows change under the writer.
+// Also during a run, from its pump: the file holds the problem as it
+// stands, the windows' settings and not their points.
 int SaveProblemFile(HWND owner, int saveAs) {
-    if (gRunning) return 0;
     char name[MAX_PATH];
     if (!ChooseProblemFileForWriting(owner, saveAs || gAskForProblemName, name)) return 0;
     if (!WriteProblemTo(name)) return 0;

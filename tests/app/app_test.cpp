@@ -1900,20 +1900,36 @@ TEST_F(AppTest, OpenExampleStartsAmongTheExamplesBesideTheProgram) {
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
-TEST_F(AppTest, SaveDuringARunIsRefusedQuietlyAndAFailedWriteKeepsTheOldFileAndTheChange) {
-    const std::string problem = Path("decay.vr");
-    WriteFile(problem, DecayProblem(1e6, ""));
-    const std::string before = ReadFile(problem);
-    Program p("/r \"" + problem + "\"");
+// A save during a run writes the problem as it stands, the run going on;
+// the file holds no trace of the run: a save after it writes the same.
+TEST_F(AppTest, SaveDuringARunWritesTheProblemAndAFailedWriteKeepsTheOldFileAndTheChange) {
+    const std::string first = Path("decay.vr"), problem = Path("decay saved.vr");
+    DeleteFileA(problem.c_str());
+    WriteFile(first, DecayProblem(1e6, ""));
+    Program p("/r \"" + first + "\"");
     ASSERT_NE(p.WaitFrame(), nullptr);
     ASSERT_TRUE(p.WaitRunning(true));
+    WriteFile(first, "not the problem");
     PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_TRUE(WaitCondition([&] { return ReadFile(first) != "not the problem"; }));
+    const std::string saved = ReadFile(first);
+    EXPECT_EQ(CountOf(saved, "[Graphics window]"), 1u) << saved;
+    EXPECT_EQ(CountOf(saved, "[Text window]"), 1u);
+    EXPECT_NE(saved.find("= Decay graph\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Max. X                = 1000000\r\n"), std::string::npos);
     PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE_AS, 0);
-    Sleep(3000);
-    EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr);
-    EXPECT_EQ(ReadFile(problem), before);
+    ASSERT_TRUE(AnswerFileDialog(p, problem));
+    ASSERT_TRUE(WaitTitleHas(p, "decay saved.vr"));
+    EXPECT_EQ(ReadFile(problem), saved);
+    EXPECT_EQ(p.Hook(kTestHookRunning), 1);
+    EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
     PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
     ASSERT_TRUE(p.WaitRunning(false));
+    DeleteFileA(problem.c_str());
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_TRUE(WaitCondition([&] { return GetFileAttributesA(problem.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    EXPECT_EQ(ReadFile(problem), saved);
+    const std::string before = saved;
 
     NewWindowCommand(p, IDM_NEW_TEXT);
     ASSERT_TRUE(WaitChildCount(p, 3));
