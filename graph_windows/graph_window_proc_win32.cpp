@@ -898,9 +898,6 @@ int HitTestHelpTopic(int hitTest) { return WindowPartHelpTopic(hitTest, kHelpGra
 
 namespace {
 
-// The graph window that full screen maximised, to be restored after it.
-HWND gFullScreenGraph;
-
 // The frame grows so that its client covers the desktop.
 RECT FullScreenFrameRect() {
     RECT client, desktop;
@@ -915,22 +912,6 @@ RECT FullScreenFrameRect() {
     return r;
 }
 
-// A graph is what full screen is for: the active one fills the client.
-void MaximizeActiveGraph() {
-    BOOL maximized = FALSE;
-    HWND active = reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)));
-    gFullScreenGraph = nullptr;
-    if (!GraphStateOf(active) || maximized) return;
-    gFullScreenGraph = active;
-    SendMessageA(gMdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(active), 0);
-}
-
-void RestoreFullScreenGraph() {
-    if (gFullScreenGraph && GraphStateOf(gFullScreenGraph) && IsZoomed(gFullScreenGraph))
-        SendMessageA(gMdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(gFullScreenGraph), 0);
-    gFullScreenGraph = nullptr;
-}
-
 }  // namespace
 
 int gFullScreenResizing;
@@ -943,12 +924,10 @@ void ToggleFullScreen() {
     if (HMENU menu = GetMenu(gFrameWindow))
         CheckMenuItem(menu, IDM_FULL_SCREEN, MF_BYCOMMAND | (gFullScreen ? MF_CHECKED : MF_UNCHECKED));
     RefreshCommandStates();
-    if (!gFullScreen) RestoreFullScreenGraph();
     gFullScreenResizing = 1;
     MoveWindow(gFrameWindow, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     gFullScreenResizing = 0;
     if (gFullScreen) {
-        MaximizeActiveGraph();
         if (!gBackToolWindow)
             gBackToolWindow = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_BACK_TOOL),
                                                  gFrameWindow, BackToolDlgProc, 0);

@@ -3193,17 +3193,23 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
         EXPECT_EQ(back && ProcessOf(back) == p.Pid() && IsWindowVisible(back), on);
     };
 
+    // The client covers the screen; the graph window stays where it was in
+    // it, neither maximised nor moved, through full screen and back.
     Activate(frame, graph);
+    const RECT placed = ChildRect(graph);
     PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
-    EXPECT_TRUE(WaitCondition([&] { return SameRect(ScreenClientRect(graph), screen); }))
-        << RectText(ScreenClientRect(graph));
+    EXPECT_TRUE(WaitCondition([&] { return SameRect(ScreenClientRect(client), screen); }))
+        << RectText(ScreenClientRect(client));
     fullScreenShown(true);
+    EXPECT_FALSE(IsZoomed(graph));
+    EXPECT_TRUE(SameRect(ChildRect(graph), placed)) << RectText(ChildRect(graph)) << " " << RectText(placed);
     PostMessageA(frame, WM_COMMAND, IDM_FULL_SCREEN, 0);
     RECT after;
     EXPECT_TRUE(WaitCondition([&] { return GetWindowRect(frame, &after) && SameRect(after, before); }))
         << RectText(after);
-    EXPECT_TRUE(WaitCondition([&] { return !IsZoomed(graph); }));
     fullScreenShown(false);
+    EXPECT_FALSE(IsZoomed(graph));
+    EXPECT_TRUE(SameRect(ChildRect(graph), placed)) << RectText(ChildRect(graph)) << " " << RectText(placed);
 
     // A text window may then grow to twice the screen, as the frame may.
     auto maxTrack = [&] {
