@@ -231,9 +231,12 @@ void NewChildCommand(HWND frame, int isGraph) {
     gPending.width = 0;
     HWND child = CreateChildWindow(isGraph, 0);
     if (!child) return;
-    if (isGraph && gAxesElement) {
-        if ((gCurrentGraph = GraphStateOf(child)) != nullptr)
-            if (GraphicsElement *e = AddGraphicsElement(0)) e->kind = kElementAxes;
+    if (isGraph && gAxesElement && (gCurrentGraph = GraphStateOf(child)) != nullptr) {
+        // The axes' own defaults; the kind last chosen for a new element stays.
+        const int chosen = gNewElementKind;
+        gNewElementKind = kElementAxes;
+        AddGraphicsElement(0);
+        gNewElementKind = chosen;
     }
     gProblemChanged = 1;
     // The new window is the active one: its format dialog comes next.

@@ -3297,6 +3297,54 @@ TEST_F(AppTest, FullScreenMouseModesAndNewWindowsAsAUserSeesThem) {
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// The value of an element's key in a problem text, from the element's line on.
+double ElementValue(const std::string &text, size_t element, const std::string &key) {
+    const size_t at = text.find("\n" + key + " ", element);
+    double value = -1;
+    if (at == std::string::npos || std::sscanf(text.c_str() + text.find('=', at) + 1, "%lf", &value) != 1) return -1;
+    return value;
+}
+
+// With "Axes element" on, a new graph window gets an Axes element with the
+// axes' own ticks and label font, whatever kind was made last.
+TEST_F(AppTest, ANewGraphWindowsAxesKeepTheirOwnDefaultsAfterACircleWasMade) {
+    WriteSettings("Axes element=1\r\n");
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    PostMessageA(frame, WM_COMMAND, IDM_NEW_ELEMENT, 0);
+    Box kind = p.WaitBox(60000);
+    ASSERT_NE(kind.window, nullptr);
+    const int circle = 1;  // the kinds' place in the list
+    SendDlgItemMessageA(kind.window, IDC_NEW_ELEMENT_KIND, CB_SETCURSEL, circle, 0);
+    p.Press(kind, IDOK);
+    Box element = p.WaitBox(60000, kind.window);
+    ASSERT_NE(element.window, nullptr);
+    p.Press(element, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(element.window));
+    NewWindowCommand(p, IDM_NEW_GRAPH);
+    ASSERT_TRUE(WaitChildCount(p, 3));
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookProblemChanged) == 0; }));
+    const std::string saved = ReadFile(problem);
+    const size_t made = saved.find("= Circle\r\n"), axes = saved.find("= Axes\r\n");
+    ASSERT_NE(made, std::string::npos) << saved;
+    ASSERT_NE(axes, std::string::npos) << saved;
+    EXPECT_EQ(ElementValue(saved, made, "end"), 360);
+    EXPECT_EQ(ElementValue(saved, made, "steps"), 100);
+    EXPECT_EQ(ElementValue(saved, axes, "begin"), 0);  // "Tick x"
+    EXPECT_EQ(ElementValue(saved, axes, "end"), 0);    // "Tick y"
+    EXPECT_EQ(ElementValue(saved, axes, "steps"), 2);  // the label font
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 // The bottom row lies between the side columns, which reach down to the
 // status bar; the client fills what is left.
 TEST_F(AppTest, TheBottomRowLiesBetweenTheColumnsWhichReachTheStatusBar) {
