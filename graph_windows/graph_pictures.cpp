@@ -483,17 +483,13 @@ int WritePlaceableWmf(const char *path, HMETAFILE metafile, const RECT &box, int
         return 0;
     }
     WmfStatus status = WritePlaceableWmfFile(path, gPlaceableTemplate, bits, size);
-    const int error = errno;
     free(bits);
-    if (status != kWmfOk) {
-        ShowSystemError(error == ENOENT ? ERROR_PATH_NOT_FOUND : error == EACCES ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
-        return 0;
-    }
-    return 1;
+    return status == kWmfOk ? 1 : 0;
 }
 
 int SaveScreenWmf(HWND window, const char *path) {
     WaitCursor wait;
+    HiddenCaret caret(window);
     // The replay reads the blocks while the metafile is recorded.
     gMetafileRecording = 1;
     HMETAFILE metafile = CaptureGraphMetafile(window);
@@ -504,9 +500,9 @@ int SaveScreenWmf(HWND window, const char *path) {
     HDC dc = GetDC(window);
     const int inch = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(window, dc);
-    int ok = WritePlaceableWmf(path, metafile, box, inch);
+    const int ok = WritePlaceableWmf(path, metafile, box, inch);
     DeleteMetaFile(metafile);
-    return ok;
+    return ok ? 1 : Fail(IDS_CANNOT_SAVE_SCREEN);
 }
 
 int LoadGraphBmp(HWND window, const char *path) {

@@ -24,6 +24,7 @@ HGLOBAL CaptureGraphDibPlain(HWND window, bool deleteBitmap);
 HMETAFILE CaptureGraphMetafile(HWND window);
 
 // ---- Metafiles (the others in graph_metafiles.h)
+// 1 written, 0 not, with no message: the caller names the failure.
 int WritePlaceableWmf(const char *path, HMETAFILE metafile, const RECT &box, int inch);
 
 // ---- Clipboard

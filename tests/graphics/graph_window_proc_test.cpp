@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "graph_commands.h"
 #include "graph_cursor.h"
 #include "graph_drawing.h"
+#include "graph_pictures.h"
 #include "compile_problem.h"
 #include "graph_elements.h"
 #include "graph_window_win32.h"
@@ -752,6 +754,49 @@ TEST_F(GraphWindowProc, FullScreenShowsTheBackToolWhoseButtonLeavesIt) {
     gSavePosition = savePosition;
     gSettingsLocations = savedLocations;
     DeleteFileA(ini);
+}
+
+// Saving a metafile hides the window's caret while it draws and shows it
+// again: the screen under the caret is the picture alone meanwhile.
+TEST_F(GraphWindowProc, SavingAMetafileHidesTheCaretWhileItDraws) {
+    graph = CreateGraph(120, 120);
+    ASSERT_TRUE(graph);
+    SendMessageA(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(graph), 0);
+    SetFocus(graph);
+    Drain(100);
+    ASSERT_TRUE(HideCaret(graph)) << "the active graph window shows its caret";
+    RECT r;
+    GetClientRect(graph, &r);
+    static Shot clean, during;
+    HDC dc = GetDC(graph);
+    clean = Capture(dc, r.right, r.bottom);
+    ReleaseDC(graph, dc);
+    // Shown again, the caret is drawn at once; nothing is dispatched until
+    // the save has looked at the screen.
+    ShowCaret(graph);
+    static HWND target;
+    target = graph;
+    const DisplayReplayHooks hooks = gDisplayReplayHooks;
+    gDisplayReplayHooks.beginWait = [] {
+        RECT c;
+        GetClientRect(target, &c);
+        HDC d = GetDC(target);
+        during = Capture(d, c.right, c.bottom);
+        ReleaseDC(target, d);
+    };
+    char path[MAX_PATH];
+    GetTempPathA(sizeof path, path);
+    std::strncat(path, "vr_caret_test.wmf", sizeof path - std::strlen(path) - 1);
+    const int saved = SaveGraphPicture(graph, path, kPictureFileWmf);
+    gDisplayReplayHooks = hooks;
+    DeleteFileA(path);
+    EXPECT_EQ(saved, 1);
+    ASSERT_EQ(during.pixels.size(), clean.pixels.size());
+    EXPECT_TRUE(during.pixels == clean.pixels) << "the caret was on the screen while the metafile was drawn";
+    dc = GetDC(graph);
+    const Shot after = Capture(dc, r.right, r.bottom);
+    ReleaseDC(graph, dc);
+    EXPECT_FALSE(after.pixels == clean.pixels) << "the caret is shown again";
 }
 
 TEST_F(GraphWindowProc, AMinimisedWindowKeepsItsMapping) {

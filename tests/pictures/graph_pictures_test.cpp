@@ -321,6 +321,14 @@ TEST_F(Pictures, PlaceableMetafileIsWrittenAndPlayedBack) {
     EXPECT_EQ(gDialogCalls, 1);
     EXPECT_FALSE(MetafileOpenGLLoaded()) << "no OpenGL records, no OpenGL";
 
+    // A file that cannot be written: the program's own message, not the
+    // system's.
+    {
+        ModalAnswerer fails(IDOK);
+        EXPECT_EQ(SaveGraphPicture(a, "no_such_folder\\picture.wmf", kPictureFileWmf), 0);
+        EXPECT_EQ(fails.Result().text, "Cannot save the screen");
+    }
+
     // An inch of 0 is refused with a message, not divided by.
     f = std::fopen("picture_zero.wmf", "wb");
     head[14] = head[15] = 0;
