@@ -580,11 +580,15 @@ const DrawingTarget *GraphDrawingTarget() { return &kWindowTarget; }
 bool RegisterGraphWindowClass(HINSTANCE instance) {
     if (!gCaretBitmap) gCaretBitmap = MakeCaretBitmap();
     WNDCLASSA wc = {};
-    wc.style = CS_DBLCLKS | (gOwnDc ? CS_OWNDC : 0);
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | (gOwnDc ? CS_OWNDC : 0);
     wc.lpfnWndProc = GraphWndProc;
     wc.cbWndExtra = kGraphWindowExtraBytes;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_CROSS);
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_GRAPH));
+    wc.hCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDCUR_GRAPH));
+    // Not used to erase: WM_ERASEBKGND leaves that to the paint, which draws
+    // the whole picture.
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kGraphWindowClass;
     return RegisterClassA(&wc) != 0;
 }

@@ -756,6 +756,34 @@ TEST_F(GraphWindowProc, FullScreenShowsTheBackToolWhoseButtonLeavesIt) {
     DeleteFileA(ini);
 }
 
+// The class as a created window reads it back: redrawn whole when sized,
+// double clicks, its own context with "Own DC", the graph icon, the
+// program's cursor and the white brush.
+TEST_F(GraphWindowProc, TheWindowClassGivesStylesIconCursorAndBrush) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    const HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_GRAPH));
+    const HCURSOR cursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDCUR_GRAPH));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(cursor, nullptr);
+    for (int own : {0, 1}) {
+        SCOPED_TRACE(own);
+        gOwnDc = own;
+        UnregisterClassA(kGraphWindowClass, instance);
+        ASSERT_TRUE(RegisterGraphWindowClass(instance));
+        graph = CreateGraph(100, 100);
+        ASSERT_TRUE(graph);
+        EXPECT_EQ(GetClassLongA(graph, GCL_STYLE),
+                  static_cast<DWORD>(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | (own ? CS_OWNDC : 0)));
+        EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(graph, GCLP_HICON)), icon);
+        EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(graph, GCLP_HCURSOR)), cursor);
+        EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrA(graph, GCLP_HBRBACKGROUND)), GetStockObject(WHITE_BRUSH));
+        SendMessageA(gMdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(graph), 0);
+        graph = nullptr;
+        Drain();
+    }
+    gOwnDc = 0;
+}
+
 // Saving a metafile hides the window's caret while it draws and shows it
 // again: the screen under the caret is the picture alone meanwhile.
 TEST_F(GraphWindowProc, SavingAMetafileHidesTheCaretWhileItDraws) {
