@@ -1,5 +1,24 @@
 #include "number_format.h"
 
+#include <cstddef>
+
+// fmt moves every piece of a number with std::copy, which ends in memmove:
+// in the Windows program a call into the C runtime's DLL for a few bytes,
+// several times a value. Here it goes to a loop of this file's own instead.
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+extern "C" void *memmove(void *to, const void *from, size_t n) __asm__("_VrNumberMove");
+extern "C" __attribute__((used, optimize("no-tree-loop-distribute-patterns"))) void *VrNumberMove(
+    void *to, const void *from, size_t n) {
+    auto *t = static_cast<unsigned char *>(to);
+    const auto *f = static_cast<const unsigned char *>(from);
+    if (t < f)
+        for (size_t i = 0; i < n; ++i) t[i] = f[i];
+    else
+        for (size_t i = n; i-- > 0;) t[i] = f[i];
+    return to;
+}
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,9 +114,16 @@ PreparedFormat Prepare(const char *format) {
     return p;
 }
 
+// Whether two texts are the same, without a call into the C runtime's
+// library: a format is looked up at every value.
+bool SameText(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 const PreparedFormat &Prepared(const char *format) {
     for (const PreparedFormat &p : gPrepared)
-        if (p.text == format) return p;
+        if (SameText(p.text.c_str(), format)) return p;
     if (gPrepared.size() >= kMaxPrepared) gPrepared.clear();
     gPrepared.push_back(Prepare(format));
     return gPrepared.back();

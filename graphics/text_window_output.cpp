@@ -66,17 +66,22 @@ struct DecodedFormat {
 DecodedFormat gDecodedFormats[16];
 unsigned gNextDecodedFormat;
 
+// Whether two texts are the same, without a call into the C runtime's
+// library: the formats are looked up at every value.
+bool SameText(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 // The decoded format, and whether it is safe; a format too long to keep is
 // decoded into UnescapeFormat's buffer.
 const char *DecodedColumnFormat(const char *format, bool *safe) {
+    for (const DecodedFormat &d : gDecodedFormats)
+        if (d.decoded[0] && SameText(d.text, format)) {
+            *safe = d.safe;
+            return d.decoded;
+        }
     const size_t length = std::strlen(format);
-    if (length < sizeof gDecodedFormats[0].text) {
-        for (const DecodedFormat &d : gDecodedFormats)
-            if (std::strcmp(d.text, format) == 0 && d.decoded[0]) {
-                *safe = d.safe;
-                return d.decoded;
-            }
-    }
     const char *decoded = UnescapeFormat(format);
     *safe = IsTextColumnFormatSafe(decoded) != 0;
     if (length < sizeof gDecodedFormats[0].text && std::strlen(decoded) < sizeof gDecodedFormats[0].decoded &&

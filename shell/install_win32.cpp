@@ -63,10 +63,11 @@ void GetStatusLine(char *buffer, int size) {
     if (static_cast<int>(std::strlen(text)) < size) std::memcpy(buffer, text, std::strlen(text) + 1);
 }
 
-// A batch is due kBatchIntervalMs after the previous one ended, or twice
-// as long as that one took when it took longer: at most twenty a second,
-// and never more than a third of the run's time however slow the controls
-// are (a rich-edit append repaints the control).
+// A batch is due kBatchIntervalMs after the previous one ended, or nine
+// times as long as that one took when that is longer: at most twenty a
+// second, and never more than a tenth of the run's time however slow the
+// controls are (a rich-edit append repaints the control, and its cost
+// grows with the rows it is given).
 constexpr DWORD kBatchIntervalMs = 50;
 DWORD gNextBatchTick;
 
@@ -82,7 +83,7 @@ void FlushRunOutput(int final) {
     }
     FlushTextWindowRows();
     const DWORD end = final ? GetTickCount() : CoarseTickCount();
-    const DWORD wait = 2 * (end - start);
+    const DWORD wait = 9 * (end - start);
     gNextBatchTick = end + (wait > kBatchIntervalMs ? wait : kBatchIntervalMs);
 }
 

@@ -221,6 +221,13 @@ void GrowMaximumTracking(HWND child, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
+// Asked at every point of a run: a loop of its own, where strcmp would be a
+// call into the C runtime's library.
+bool SameClassName(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 struct KnownWindow {
     HWND window;
     char className[16];
@@ -269,7 +276,7 @@ bool KnownWindowRecord(HWND window, const char *className, void **record) {
         gKnownWindows.push_back(k);
         known = &gKnownWindows.back();
     }
-    if (std::strcmp(known->className, className) != 0) {
+    if (!SameClassName(known->className, className)) {
         *record = nullptr;
         return true;
     }
