@@ -25,8 +25,8 @@ template <ProblemSettingId id> void *SettingCell() { return kProblemSettings[id]
 constexpr int C = kCurrentKey;
 constexpr unsigned char NM = kKeyNotMap, MO = kKeyMapOnly, MC = kKeyMachine;
 
-bool ValidStackLength(long long v) { return v >= kMinStackLength && v <= kMaxStackLength; }
-bool ValidPcodeLength(long long v) { return v >= kMinPcodeLength && v <= kMaxPcodeLength; }
+bool ValidStackLength(long long v) { return StackLengthValid(v); }
+bool ValidPcodeLength(long long v) { return PcodeLengthValid(v); }
 bool ValidParameterCount(long long v) { return v >= 0 && v <= kMaxParameters; }
 bool ValidColumnCount(long long v) { return v >= 0 && v <= kMaxTextColumns; }
 // A column of the problem: 0 the independent variable, 1..n the variables.

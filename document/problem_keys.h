@@ -2,6 +2,7 @@
 // file order. The writer and the reader of problem_file.cpp walk them.
 #pragma once
 #include "problem_settings.h"
+#include "workspace.h"  // the lengths of stack and P-code buffer the engine works with
 
 // Value types; ORDER matters: the numbers are the file format's type codes.
 enum ProblemKeyType : unsigned char {
@@ -92,5 +93,3 @@ constexpr int kElementTableCount = 10;
 constexpr long long kMaxDimension = 10000;
 constexpr long long kMaxParameters = 10000;
 constexpr long long kMaxTextColumns = 10000;
-constexpr long long kMinStackLength = 2, kMaxStackLength = 1 << 22;     // doubles
-constexpr long long kMinPcodeLength = 16, kMaxPcodeLength = 1 << 24;    // bytes

@@ -145,13 +145,34 @@ int AllocPcodeBuffer() {
 }
 
 int SetWorkspaceLengths(unsigned stackLength, unsigned pcodeLength) {
-    const bool stackChanged = stackLength != gStackLength, pcodeChanged = pcodeLength != gPcodeLength;
-    gStackLength = stackLength;
-    gPcodeLength = pcodeLength;
+    if (!StackLengthValid(stackLength) || !PcodeLengthValid(pcodeLength)) return 0;
+    const bool newStack = stackLength != gStackLength || !gValueStack.base;
+    const bool newBuffer = pcodeLength != gPcodeLength || !gPcodeBuffer;
+    // The new blocks beside the old ones: a failure leaves the problem as
+    // it was, with everything compiled into the old buffer.
     gOutOfMemory = 0;
-    if (stackChanged) AllocValueStack();
-    if (pcodeChanged) {
-        AllocPcodeBuffer();
+    double *stack = nullptr;
+    unsigned char *buffer = nullptr;
+    if (newStack) AllocArray(stack, stackLength);
+    if (newBuffer) AllocArray(buffer, pcodeLength);
+    if (gOutOfMemory) {
+        FreeAndNull(stack);
+        FreeAndNull(buffer);
+        // Told once; nothing of the workspace is missing.
+        gOutOfMemory = 0;
+        return 0;
+    }
+    if (newStack) {
+        FreeAndNull(gValueStack.base);
+        gValueStack.base = gValueStack.top = stack;
+        gValueStack.limit = stack + (stackLength - 1);
+        gStackLength = stackLength;
+        AddEvalAbortHook(ResetValueStack);
+    }
+    if (newBuffer) {
+        FreeAndNull(gPcodeBuffer);
+        gPcodeBuffer = buffer;
+        gPcodeLength = pcodeLength;
         for (int i = 0; i < gTextArrayCount; ++i) {
             if (gEquationCode) gEquationCode[i] = nullptr;
             if (gInitialFunctionCode) gInitialFunctionCode[i] = nullptr;
@@ -159,7 +180,7 @@ int SetWorkspaceLengths(unsigned stackLength, unsigned pcodeLength) {
         }
         gStatusLineCode[0] = gStatusLineCode[1] = nullptr;
     }
-    return gValueStack.base && gPcodeBuffer && !gOutOfMemory;
+    return 1;
 }
 
 int AllocColumnTable() {
@@ -230,7 +251,9 @@ int NewProblemWorkspace() {
     AllocArray(gBoundaryCode, n);
     AllocColumnTable();
     PlatformSetChoiceState(kChoiceMethod, gProblemKind != kMap);
-    gWorkspaceReady = !gOutOfMemory;
+    // Ready means evaluable: a length of 0 allocates nothing without a
+    // failure, and a run or the calculator would store through null.
+    gWorkspaceReady = !gOutOfMemory && gValueStack.base && gPcodeBuffer;
     return gWorkspaceReady;
 }
 

@@ -15,6 +15,15 @@ extern unsigned gDimension;     // n: "Dimension/Order", initially 2
 extern unsigned gStackLength;   // "Stack length": doubles of the value stack, initially 1000
 extern unsigned gPcodeLength;   // "P-code length": bytes of the P-code buffer, initially 10000
 
+// The lengths the engine works with: a stack of L doubles holds L - 1
+// values, and a buffer of fewer bytes holds no useful code; beyond the
+// upper limits an allocation cannot succeed in a 32-bit program anyway.
+// Files and dialogs refuse lengths outside these.
+constexpr unsigned kMinStackLength = 2, kMaxStackLength = 1u << 22;   // doubles
+constexpr unsigned kMinPcodeLength = 16, kMaxPcodeLength = 1u << 24;  // bytes
+constexpr bool StackLengthValid(long long v) { return v >= kMinStackLength && v <= kMaxStackLength; }
+constexpr bool PcodeLengthValid(long long v) { return v >= kMinPcodeLength && v <= kMaxPcodeLength; }
+
 // One named quantity: scalar when low and high are both 0, else components
 // low..high, component k at address + (k - low). A null or empty name never
 // matches a name in an expression.
@@ -122,10 +131,14 @@ int AllocColumnTable();
 // length. 1 when the block is there.
 int AllocValueStack();
 int AllocPcodeBuffer();
-// A change of "Stack length" or "P-code length" alone: the lengths are
-// stored and each changed block reallocated, as a batch of its own (a
-// failure before does not keep the old block). Code compiled into the old
-// buffer is forgotten. 1 when both blocks are there.
+// A change of "Stack length" or "P-code length" alone: each changed (or
+// missing) block is allocated anew at its length, as a batch of its own (a
+// failure before does not keep the old block), and only when every one of
+// them is there do the old blocks go and the lengths change; code compiled
+// into the old buffer is then forgotten. Lengths outside the limits above,
+// or an allocation that fails (reported), change nothing: the old lengths,
+// blocks and compiled code stay, and 0 is returned. 1 when both blocks are
+// there.
 int SetWorkspaceLengths(unsigned stackLength, unsigned pcodeLength);
 void FreeProblemArrays();
 void FreeProblemWorkspace();

@@ -208,9 +208,9 @@ int ParseItemDouble(const std::string &text, bool finite, double *out) {
     return ParseDialogDouble(text, out) ? 0 : IDS_DIALOG_NOT_A_NUMBER;
 }
 
-std::string Format(int id, const std::string &arg) {
+std::string Format(int id, const std::string &arg, const std::string &arg2 = "", const std::string &arg3 = "") {
     char buffer[kMessageBufferSize];
-    std::snprintf(buffer, sizeof buffer, LoadTextResource(id), arg.c_str());
+    std::snprintf(buffer, sizeof buffer, LoadTextResource(id), arg.c_str(), arg2.c_str(), arg3.c_str());
     return buffer;
 }
 
@@ -484,6 +484,10 @@ void FillItem(DialogSession &s, size_t i) {
     case kItemInt:
         if (item.target) c.SetText(id, std::to_string(*static_cast<int32_t *>(item.target)));
         break;
+    case kItemStackLength:
+    case kItemPcodeLength:
+        if (item.target) c.SetText(id, std::to_string(*static_cast<int32_t *>(item.target)));
+        break;
     case kItemUnsigned:
         if (item.target && item.targetSize == 1) c.SetText(id, std::to_string(*static_cast<int32_t *>(item.target)));
         else if (item.target) c.SetText(id, std::to_string(*static_cast<uint32_t *>(item.target)));
@@ -532,7 +536,17 @@ struct Pending {
 
 // Reads item i (or its radio group) into p; false with the message when it
 // cannot be stored.
-bool CheckItem(DialogSession &s, size_t i, Pending &p, int *message, std::string *arg) {
+// The lengths an item of a length type accepts.
+bool LengthLimits(int type, uint32_t *low, uint32_t *high) {
+    switch (type) {
+    case kItemStackLength: *low = kMinStackLength, *high = kMaxStackLength; return true;
+    case kItemPcodeLength: *low = kMinPcodeLength, *high = kMaxPcodeLength; return true;
+    }
+    return false;
+}
+
+bool CheckItem(DialogSession &s, size_t i, Pending &p, int *message, std::string (&args)[3]) {
+    std::string *arg = &args[0];
     DialogItem &item = s.items[i];
     DialogControls &c = *s.controls;
     const int id = item.control;
@@ -554,6 +568,20 @@ bool CheckItem(DialogSession &s, size_t i, Pending &p, int *message, std::string
         }
         p.set = true;
         return true;
+    case kItemStackLength:
+    case kItemPcodeLength: {
+        uint32_t low = 0, high = 0;
+        LengthLimits(item.type, &low, &high);
+        if (!ParseDialogUnsigned(c.Text(id), &p.u) || p.u < low || p.u > high) {
+            *message = IDS_DIALOG_LENGTH_RANGE;
+            args[0] = TrimTrailing(c.Text(id));
+            args[1] = std::to_string(low);
+            args[2] = std::to_string(high);
+            return false;
+        }
+        p.set = true;
+        return true;
+    }
     case kItemDouble: {
         const int refused = ParseItemDouble(c.Text(id), item.targetSize == kFiniteDouble, &p.d);
         if (refused) {
@@ -703,6 +731,10 @@ void StoreItem(DialogSession &s, size_t i, const Pending &p) {
     case kItemCombo:
         if (p.set && item.target) *static_cast<int32_t *>(item.target) = p.i;
         break;
+    case kItemStackLength:
+    case kItemPcodeLength:
+        if (item.target) *static_cast<int32_t *>(item.target) = static_cast<int32_t>(p.u);
+        break;
     case kItemUnsigned:
         if (item.target && item.targetSize == 1) *static_cast<int32_t *>(item.target) = static_cast<int32_t>(p.u);
         else if (item.target) *static_cast<uint32_t *>(item.target) = p.u;
@@ -743,14 +775,15 @@ void StoreItem(DialogSession &s, size_t i, const Pending &p) {
 
 }  // namespace
 
-void FailDialogItem(DialogSession &s, int itemIndex, int messageId, const std::string &arg) {
+void FailDialogItem(DialogSession &s, int itemIndex, int messageId, const std::string &arg, const std::string &arg2,
+                    const std::string &arg3) {
     const DialogItem &item = s.items[itemIndex];
     if (!s.pages.empty() && item.page != s.currentPage) ShowDialogPage(s, item.page);
     s.controls->Focus(item.control);
     s.controls->Beep();
     s.failedControl = item.control;
-    s.failure = messageId ? Format(messageId, arg) : std::string();
-    if (messageId) ShowErrorBoxFormatted(messageId, arg.c_str());
+    s.failure = messageId ? Format(messageId, arg, arg2, arg3) : std::string();
+    if (messageId) ShowErrorBoxFormatted(messageId, arg.c_str(), arg2.c_str(), arg3.c_str());
     s.controls->Focus(item.control);
 }
 
@@ -812,9 +845,9 @@ int OkDescribedDialog(DialogSession &s) {
         if (!item.target && item.type == kItemRadio) live[i] = false;
         if (live[i]) {
             int message = 0;
-            std::string arg;
-            if (!CheckItem(s, i, pending[i], &message, &arg)) {
-                FailDialogItem(s, static_cast<int>(i), message, arg);
+            std::string args[3];
+            if (!CheckItem(s, i, pending[i], &message, args)) {
+                FailDialogItem(s, static_cast<int>(i), message, args[0], args[1], args[2]);
                 return 0;
             }
         }

@@ -32,6 +32,10 @@ enum DialogItemType : uint8_t {
     kItemInitialValueRows = 18,
     kItemExpressionRows = 19,    // a text window's expressions and formats
     kItemSolverParamRows = 20,   // parameters of the chosen code library
+    // int32_t: a whole number within the lengths the engine works with
+    // (kMinStackLength to kMaxStackLength, kMinPcodeLength to kMaxPcodeLength).
+    kItemStackLength = 21,
+    kItemPcodeLength = 22,
 };
 
 struct DialogSession;
@@ -67,6 +71,10 @@ inline DialogItem MakeUnsigned(int page, int id, uint32_t *t, DialogHook init = 
 // An unsigned field held in a signed int: 0 to INT32_MAX.
 inline DialogItem MakeUnsigned(int page, int id, int32_t *t, DialogHook init = nullptr, DialogHook apply = nullptr) {
     return {uint8_t(page), kItemUnsigned, id, t, 1, init, apply};
+}
+// "Stack length" or "P-code length" (type kItemStackLength or kItemPcodeLength).
+inline DialogItem MakeLength(int page, int type, int id, int32_t *t) {
+    return {uint8_t(page), uint8_t(type), id, t, 0, nullptr, nullptr};
 }
 inline DialogItem MakeDouble(int page, int id, double *t, DialogHook init = nullptr, DialogHook apply = nullptr) {
     return {uint8_t(page), kItemDouble, id, t, 0, init, apply};
@@ -293,5 +301,6 @@ std::string FormatDialogDouble(double v);
 bool EqualNoCase(const char *a, const char *b);
 
 // Fails item index: shows its page, focuses it, beeps; with messageId shows
-// the message (formatted with arg) too.
-void FailDialogItem(DialogSession &session, int itemIndex, int messageId, const std::string &arg = "");
+// the message (formatted with arg, then arg2 and arg3) too.
+void FailDialogItem(DialogSession &session, int itemIndex, int messageId, const std::string &arg = "",
+                    const std::string &arg2 = "", const std::string &arg3 = "");

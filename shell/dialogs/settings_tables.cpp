@@ -74,8 +74,10 @@ void ApplyProblemType(DialogSession &, DialogItem &) {
         gProblemKind = kind;
         gDimension = dimension;
         NewProblemWorkspace();
-    } else if ((stack != gStackLength || pcode != gPcodeLength) && !SetWorkspaceLengths(stack, pcode)) {
-        gWorkspaceReady = 0;
+    } else if (stack != gStackLength || pcode != gPcodeLength) {
+        // Lengths the items accepted; a failed allocation (reported) keeps
+        // the old ones with their blocks and the problem.
+        SetWorkspaceLengths(stack, pcode);
     }
     PlatformSetChoiceState(kChoiceMethod, gProblemKind != kMap);
     PlatformSetChoiceState(kChoiceBackward, gProblemKind != kMap);
@@ -265,8 +267,8 @@ const DialogItem kProblemTypeTable[] = {
     MakeRadio(0, IDC_TYPE_ODE_SYSTEM, &S[0]),
     MakeRadio(0, IDC_TYPE_MAP, &S[0]),
     MakeUnsigned(0, IDC_TYPE_DIMENSION, &S[1]),
-    MakeUnsigned(1, IDC_TYPE_STACK, &S[2]),
-    MakeUnsigned(1, IDC_TYPE_PCODE, &S[3]),
+    MakeLength(1, kItemStackLength, IDC_TYPE_STACK, &S[2]),
+    MakeLength(1, kItemPcodeLength, IDC_TYPE_PCODE, &S[3]),
     MakeSetting(1, IDC_TYPE_HEAVISIDE, kSettingHeavisideZero, nullptr, ApplyProblemType),
     MakeEnd(1),
 };

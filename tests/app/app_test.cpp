@@ -3604,6 +3604,44 @@ TEST_F(AppTest, TypeRefreshesTheBrowserAndAFailedWorkspaceAsksToExit) {
     EXPECT_NE(p.WaitExit(), 999u);
 }
 
+// A "Stack length" of 0 in dialog 110 is refused with the limits while the
+// dialog stays; after Cancel the problem is whole, and a run lists its rows
+// in the same program (no fault, no restart).
+TEST_F(AppTest, TypeRefusesAStackLengthTheEngineCannotWorkWithAndKeepsTheProblem) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND frame = p.Frame();
+    PostMessageA(frame, WM_COMMAND, IDM_TYPE, 0);
+    Box type = p.WaitBox();
+    ASSERT_NE(type.window, nullptr);
+    EXPECT_EQ(type.caption, "Dynamical System Type");
+    SendMessageA(GetDlgItem(type.window, IDC_TYPE_STACK), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0"));
+    p.Press(type, IDOK);
+    Box refusal = p.WaitBox(120000, type.window);
+    ASSERT_NE(refusal.window, nullptr);
+    EXPECT_EQ(refusal.text, "\"0\" is not a length the program can work with: give a whole number from 2 to 4194304.");
+    p.Press(refusal, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(refusal.window));
+    EXPECT_TRUE(IsWindowVisible(type.window));
+    EXPECT_EQ(Text(GetDlgItem(type.window, IDC_TYPE_STACK)), "0");
+    p.Press(type, IDCANCEL);
+    ASSERT_TRUE(WaitGoneOrHidden(type.window));
+
+    PostMessageA(frame, WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunOver());
+    HWND control = p.WaitTextControl();
+    ASSERT_NE(control, nullptr);
+    // x(2) = exp(-2).
+    EXPECT_NE(Text(control).find("2 0.135335283"), std::string::npos) << Text(control);
+    EXPECT_EQ(FindOf(p.Pid(), "VR_Frame"), frame);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 // A first start draws texts with the font that ships beside the program:
 // the settings file, which has no font list, is given one, and a Text
 // element inks the graph. With an empty list of the user's, the same graph

@@ -20,6 +20,7 @@
 #include "settings_tables.h"
 #include "solver_method.h"
 #include "string_ids.h"
+#include "test_heap.h"
 #include "text_window_state.h"
 #include "window_host_double.h"
 #include "workspace.h"
@@ -421,6 +422,83 @@ TEST_F(DescribedDialogTest, ARefusedSaveQuestionKeepsKindAndDimensionButTheLengt
     ctl[21006].text = "0";
     ASSERT_EQ(OkDescribedDialog(s), 1);
     EXPECT_EQ(gDimension, 1u);  // 0 becomes 1
+}
+
+// "Stack length" and "P-code length" that the engine cannot work with are
+// refused by OK with a message that gives the limits: the dialog stays and
+// nothing is stored. Lengths that pass but cannot be allocated keep the old
+// ones, their blocks and the problem.
+TEST_F(DescribedDialogTest, LengthsTheEngineCannotWorkWithAreRefusedAndAFailedAllocationKeepsTheProblem) {
+    ctl.Add(21001, 21006);
+    ctl.Add(21100, 21109);
+    SetNonEmptyStringCopy(gEquationTexts[2], "-x[3]");
+    const double *stack = gValueStack.base;
+    const unsigned char *buffer = gPcodeBuffer;
+    auto expectProblemKept = [&] {
+        EXPECT_EQ(gStackLength, 1000u);
+        EXPECT_EQ(gPcodeLength, 10000u);
+        EXPECT_EQ(gValueStack.base, stack);
+        EXPECT_EQ(gPcodeBuffer, buffer);
+        EXPECT_EQ(gWorkspaceReady, 1);
+        EXPECT_EQ(gDimension, 3u);
+        EXPECT_STREQ(gEquationTexts[2], "-x[3]");
+    };
+    const std::string stackRange = " is not a length the program can work with: give a whole number from 2 to 4194304.";
+    const std::string pcodeRange = " is not a length the program can work with: give a whole number from 16 to 16777216.";
+    const struct {
+        int control;
+        const char *text;
+        std::string message;
+    } refused[] = {
+        {21103, "0", "\"0\"" + stackRange},
+        {21103, "1", "\"1\"" + stackRange},
+        {21103, "4194305", "\"4194305\"" + stackRange},
+        {21103, "4294967295", "\"4294967295\"" + stackRange},
+        {21103, "-1", "\"-1\"" + stackRange},
+        {21103, "many", "\"many\"" + stackRange},
+        {21105, "0", "\"0\"" + pcodeRange},
+        {21105, "15", "\"15\"" + pcodeRange},
+        {21105, "16777217", "\"16777217\"" + pcodeRange},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.control));
+        gRecorder.Reset();
+        Open(kProblemTypeTable, kDialogProblemType, kProblemTypePages, 2, 0);
+        ctl[c.control].text = c.text;
+        EXPECT_EQ(OkDescribedDialog(s), 0);
+        EXPECT_EQ(s.result, -1);
+        EXPECT_EQ(s.failedControl, c.control);
+        EXPECT_EQ(s.failure, c.message);
+        ASSERT_EQ(gRecorder.boxes.size(), 1u);
+        EXPECT_EQ(gRecorder.boxes[0].text, c.message);
+        CancelDescribedDialog(s);
+        expectProblemKept();
+    }
+    EXPECT_EQ(shell.saveQuestions, 0);
+
+    // The new stack and buffer cannot be had.
+    for (int failAfter : {0, 1}) {
+        gRecorder.Reset();
+        Open(kProblemTypeTable, kDialogProblemType, kProblemTypePages, 2, 0);
+        ctl[21103].text = "2000";
+        ctl[21105].text = "20000";
+        FailHeapAfter(failAfter);
+        EXPECT_EQ(OkDescribedDialog(s), 1);
+        FailHeapAfter(-1);
+        ASSERT_EQ(gRecorder.boxes.size(), 1u);
+        EXPECT_EQ(gRecorder.boxes[0].text, "Not enough memory");
+        expectProblemKept();
+    }
+
+    // The limits themselves are lengths the engine works with.
+    Open(kProblemTypeTable, kDialogProblemType, kProblemTypePages, 2, 0);
+    ctl[21103].text = "2";
+    ctl[21105].text = "16";
+    ASSERT_EQ(OkDescribedDialog(s), 1);
+    EXPECT_EQ(gStackLength, 2u);
+    EXPECT_EQ(gPcodeLength, 16u);
+    EXPECT_EQ(gWorkspaceReady, 1);
+    EXPECT_STREQ(gEquationTexts[2], "-x[3]");
 }
 
 TEST_F(DescribedDialogTest, ParameterRowsGrowDropEmptyNamesAndRefuseBadValues) {

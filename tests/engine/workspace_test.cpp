@@ -5,6 +5,7 @@
 
 #include "command_ids.h"
 #include "compiler.h"
+#include "interpreter.h"
 #include "memory.h"
 #include "platform_recorder.h"
 #include "test_heap.h"
@@ -146,6 +147,82 @@ TEST_F(WorkspaceTest, ALengthAndItsBlockAgreeAfterAnEarlierFailure) {
     EXPECT_EQ(AllocValueStack(), 0);
     EXPECT_EQ(gValueStack.base, nullptr);
     EXPECT_EQ(gValueStack.limit, nullptr);
+}
+
+// Lengths the engine cannot work with, and lengths whose blocks cannot be
+// had, change nothing: the old lengths, blocks, compiled code and problem
+// stay, and an evaluation afterwards runs on the old stack. Lengths at the
+// limits are taken.
+TEST_F(WorkspaceTest, RefusedOrUnallocatableLengthsKeepTheOldBlocksCodeAndProblem) {
+    gStackLength = 50;
+    gPcodeLength = 300;
+    ASSERT_EQ(NewProblemWorkspace(), 1);
+    SetNonEmptyStringCopy(gEquationTexts[1], "-x");
+    const int length = CompileExpression("2*3+1", gPcodeBuffer, static_cast<int>(gPcodeLength));
+    ASSERT_GT(length, 0);
+    gEquationCode[1] = gPcodeBuffer;
+    const double *stack = gValueStack.base;
+    const unsigned char *buffer = gPcodeBuffer;
+    const struct {
+        unsigned stack, pcode;
+        int failAfter;  // allocations that succeed before one fails; -1 none fails
+    } cases[] = {
+        {0, 300, -1},
+        {50, 0, -1},
+        {0, 0, -1},
+        {kMinStackLength - 1, 300, -1},
+        {50, kMinPcodeLength - 1, -1},
+        {kMaxStackLength + 1, 300, -1},
+        {50, kMaxPcodeLength + 1, -1},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, -1},
+        {400, 300, 0},
+        {50, 6000, 0},
+        {400, 6000, 0},
+        {400, 6000, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.stack) + ", " + std::to_string(c.pcode) + ", fail after " +
+                     std::to_string(c.failAfter));
+        gRecorder.Reset();
+        FailHeapAfter(c.failAfter);
+        EXPECT_EQ(SetWorkspaceLengths(c.stack, c.pcode), 0);
+        FailHeapAfter(-1);
+        EXPECT_EQ(OutOfMemoryBoxes(), c.failAfter < 0 ? 0 : 1);
+        EXPECT_EQ(gOutOfMemory, 0);
+        EXPECT_EQ(gStackLength, 50u);
+        EXPECT_EQ(gPcodeLength, 300u);
+        EXPECT_EQ(gValueStack.base, stack);
+        EXPECT_EQ(gValueStack.top, stack);
+        EXPECT_EQ(gValueStack.limit, stack + 49);
+        EXPECT_EQ(gPcodeBuffer, buffer);
+        EXPECT_EQ(gEquationCode[1], buffer);
+        EXPECT_STREQ(gEquationTexts[1], "-x");
+        EXPECT_EQ(gWorkspaceReady, 1);
+        EXPECT_EQ(RunPcode(gEquationCode[1]), 7);
+    }
+
+    gRecorder.Reset();
+    EXPECT_EQ(SetWorkspaceLengths(kMinStackLength, kMinPcodeLength), 1);
+    EXPECT_EQ(gValueStack.limit, gValueStack.base + 1);
+    EXPECT_EQ(gEquationCode[1], nullptr);  // compiled into the old buffer
+    EXPECT_STREQ(gEquationTexts[1], "-x");
+    EXPECT_EQ(SetWorkspaceLengths(kMaxStackLength, kMaxPcodeLength), 1);
+    gValueStack.limit[0] = 1;  // ASan checks the bounds
+    gPcodeBuffer[kMaxPcodeLength - 1] = 1;
+    EXPECT_EQ(OutOfMemoryBoxes(), 0);
+}
+
+// A workspace without its stack or buffer is not ready, however it came to
+// miss them: a run or the calculator would store through null.
+TEST_F(WorkspaceTest, AWorkspaceWithoutItsStackIsNotReady) {
+    gStackLength = 0;
+    EXPECT_EQ(NewProblemWorkspace(), 0);
+    EXPECT_EQ(gWorkspaceReady, 0);
+    gStackLength = 1000;
+    gPcodeLength = 0;
+    EXPECT_EQ(NewProblemWorkspace(), 0);
+    gPcodeLength = 10000;
+    EXPECT_EQ(NewProblemWorkspace(), 1);
 }
 
 // Texts and names held by the old workspace are freed, however the
