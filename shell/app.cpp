@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "messages.h"  // LoadTextResource
+#include "printing_win32.h"
 #include "record_walk.h"
 #include "resource_ids.h"
 #include "settings.h"
@@ -49,7 +50,9 @@ char gStatusReadout[1024];
 
 }  // namespace
 
-int IsBusy() { return gRunning || gRedrawInProgress || gCursorActionInProgress || gReplayInProgress; }
+int IsBusy() {
+    return gRunning || gRedrawInProgress || gCursorActionInProgress || gReplayInProgress || gPrintInProgress;
+}
 
 void SetStatusFont() {
     if (!gStatusBar) return;

@@ -379,7 +379,9 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVE:
     case IDM_SAVE_AS: SaveProblemFile(frame, id == IDM_SAVE_AS); return;
     case IDM_PRINTER_SETUP: ShowPrinterSetup(frame); return;
-    case IDM_PRINT: PrintActiveWindow(frame); return;
+    case IDM_PRINT:
+        if (!IsBusy()) PrintActiveWindow(frame);
+        return;
     case IDM_EXIT:
         if (!IsBusy()) SendMessageA(frame, WM_CLOSE, 0, 0);
         return;
@@ -579,6 +581,7 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
     case kTestHookDiskFull: gSimulateDiskFull = static_cast<int>(lParam); return 1;
     case kTestHookReleaseExit: ReleaseHeldExit(); return 1;
     case kTestHookIdle: return gWaitingInMainLoop && !HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT));
+    case kTestHookPrintQuiet: return gPrintInProgress && !HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT));
     case kTestHookMenuText: {
         char text[256] = "";
         if (!GetMenuStringA(gFrameMenu, static_cast<UINT>(lParam), text, sizeof text, MF_BYCOMMAND)) return 0;

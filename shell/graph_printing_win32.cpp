@@ -283,7 +283,9 @@ void PrintGraphWindow(HWND owner, HWND graph) {
     }
 }
 
-void PrintActiveWindow(HWND owner) {
+namespace {
+
+void PrintActiveWindowOnce(HWND owner) {
     for (;;) {
         HWND active = gMdiClient ? reinterpret_cast<HWND>(SendMessageA(gMdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
         if (!active) return;
@@ -298,6 +300,18 @@ void PrintActiveWindow(HWND owner) {
         if (!gPrinterSetupRequested) return;
         ShowPrinterSetup(owner);
     }
+}
+
+}  // namespace
+
+void PrintActiveWindow(HWND owner) {
+    // A print reached from inside another (a command posted while its
+    // dialog, a question or the post program's wait pumps) would load the
+    // settings anew and free the texts that the first one still uses.
+    if (gPrintInProgress) return;
+    gPrintInProgress = 1;
+    PrintActiveWindowOnce(owner);
+    gPrintInProgress = 0;
 }
 
 // ---- EPS
@@ -384,7 +398,14 @@ void WriteEpsFile(HWND owner, HWND graph) {
         if (answer == kIdNo) p.rotate = 0;
         if (answer != kIdYes) return;
     }
-    const char *path = SettingOrEmpty(p.epsFile);
+    // The job's own copies of the file and of the post program's settings:
+    // the questions, the writing and the post program's wait pump messages,
+    // and nothing dispatched there may change which file is written, run
+    // on or deleted.
+    const std::string file = SettingOrEmpty(p.epsFile);
+    const std::string postProgram = SettingOrEmpty(p.postProgram), postParameters = SettingOrEmpty(p.postArguments);
+    const bool postProcess = p.postProcess != 0, postDelete = p.postDelete != 0;
+    const char *path = file.c_str();
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && AskOkCancel(IDS_EPS_OVERWRITE) != 1) return;
     // Written beside the file, which it replaces only when complete.
     SafeSave save;
@@ -463,7 +484,8 @@ void WriteEpsFile(HWND owner, HWND graph) {
     else if (!written) ShowSystemError(error ? error : ERROR_WRITE_FAULT);
     if (!written) return;
     // The EPS file goes only when the post program has done its work.
-    if (p.postProcess && RunPostProcessor(owner) && p.postDelete) DeleteFileA(path);
+    if (postProcess && RunPostProcessor(owner, postProgram.c_str(), postParameters.c_str(), path) && postDelete)
+        DeleteFileA(path);
 }
 
 std::string PostProgramCommand(const char *program) {
@@ -481,14 +503,15 @@ std::string PostProgramCommand(const char *program) {
     return command;
 }
 
-bool RunPostProcessor(HWND owner) {
-    const PrintSettings &p = gPrintSettings;
+bool RunPostProcessor(HWND owner, const char *program, const char *parameterTemplate, const char *epsPath) {
+    // Copies again: the wait below dispatches messages.
+    const std::string programName = program;
     char parameters[2080];
-    if (!ExpandPostParameters(SettingOrEmpty(p.postArguments), SettingOrEmpty(p.epsFile), parameters, sizeof parameters)) {
+    if (!ExpandPostParameters(parameterTemplate, epsPath, parameters, sizeof parameters)) {
         ShowErrorBox(IDS_POST_COMMAND_TOO_LONG);
         return false;
     }
-    std::string command = PostProgramCommand(SettingOrEmpty(p.postProgram));
+    std::string command = PostProgramCommand(programName.c_str());
     if (parameters[0]) command += std::string(" ") + parameters;
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
@@ -496,14 +519,17 @@ bool RunPostProcessor(HWND owner) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        ShowErrorBoxFormatted(IDS_POST_PROGRAM_FAILED, SettingOrEmpty(p.postProgram));
+        ShowErrorBoxFormatted(IDS_POST_PROGRAM_FAILED, programName.c_str());
         return false;
     }
-    // The wait keeps the program's windows alive and can be cancelled.
+    // The wait keeps the program's windows alive and can be cancelled; the
+    // owner is disabled, as while printing, until the dialog closes.
     gPrintAbort = 0;
-    OpenPrintingDialog(owner, SettingOrEmpty(p.postProgram));
-    bool ended = false;
-    while (!gPrintAbort) {
+    OpenPrintingDialog(owner, programName.c_str());
+    if (owner && gPrintingDialog) EnableWindow(owner, FALSE);
+    bool ended = false, quit = false;
+    WPARAM quitCode = 0;
+    while (!gPrintAbort && !quit) {
         const DWORD r = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT);
         if (r == WAIT_OBJECT_0) {
             ended = true;
@@ -511,6 +537,13 @@ bool RunPostProcessor(HWND owner) {
         }
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // Taken from the queue here, a quit would never reach the
+            // message loop: the program would stay without windows.
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = msg.wParam;
+                break;
+            }
             if (gPrintingDialog && IsDialogMessageA(gPrintingDialog, &msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -521,6 +554,10 @@ bool RunPostProcessor(HWND owner) {
     if (ended) GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
+    if (quit) {
+        PostQuitMessage(static_cast<int>(quitCode));
+        return false;
+    }
     if (ended && code != 0) ShowErrorBoxFormatted(IDS_POST_PROGRAM_EXIT, static_cast<unsigned long>(code));
     return ended && code == 0;
 }

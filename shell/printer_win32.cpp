@@ -42,6 +42,7 @@ int gPrintSettingsOwn;
 int gPageWidthMm10, gPageHeightMm10;
 int gPrintAbort;
 HWND gPrintingDialog;
+int gPrintInProgress;
 int gPrintWithoutDialog;
 NamedPrinter gPrintWithoutDialogPrinter;
 int gPrinterSetupRequested;

@@ -16,6 +16,11 @@ extern int gPrintSettingsOwn;
 extern int gPageWidthMm10, gPageHeightMm10;
 extern int gPrintAbort;
 extern HWND gPrintingDialog;
+// A print is on the stack (its dialog, a question, the writing, the post
+// program's wait): each of them pumps messages, and a command dispatched
+// there must not replace the settings, the printer or the windows that the
+// print still uses. The frame counts it as busy.
+extern int gPrintInProgress;
 // The command-line print mode: text is printed without the system's print
 // dialog, on the printer below.
 extern int gPrintWithoutDialog;
@@ -50,9 +55,12 @@ void PrintGraphWindow(HWND owner, HWND graph);
 int RunPrintDialog(HWND owner);
 // Writes the current graph window as EPS to the settings' File.
 void WriteEpsFile(HWND owner, HWND graph);
-// Starts the post program on the EPS file and waits for it; true when it
-// ran and ended with code 0.
-bool RunPostProcessor(HWND owner);
+// Starts program (the "Post program" setting) with the expansion of
+// parameters for the EPS file epsPath and waits for it, the owner disabled
+// as while printing; true when it ran and ended with code 0. A quit that
+// reaches the wait ends it at once and is posted again for the message
+// loop (false: the program may still hold the file).
+bool RunPostProcessor(HWND owner, const char *program, const char *parameters, const char *epsPath);
 // The command line's start for the "Post program" setting: a path with
 // blanks is quoted; a setting already quoted, or one that holds the
 // program and arguments of its own, is kept as written.

@@ -40,6 +40,10 @@ enum TestHook {
     // Answers 1 when the program waits in its message loop with no posted or
     // input message queued: everything posted before has been handled.
     kTestHookIdle = 14,
+    // Answers 1 while a print is in progress (its dialog, a question, the
+    // writing, the post program's wait) with no posted or input message
+    // queued: everything posted meanwhile has been handled inside it.
+    kTestHookPrintQuiet = 24,
     // Drops the file named by the global atom lParam (the asker deletes it)
     // on the frame, as the shell would.
     kTestHookDropFile = 21,

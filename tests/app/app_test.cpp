@@ -4645,6 +4645,131 @@ TEST_F(AppTest, ARotatedEpsFileDrawsInsideTheBoxItsHeaderGives) {
 
 namespace {
 
+struct FoundDialogs {
+    DWORD pid;
+    std::vector<std::string> captions;
+};
+
+BOOL CALLBACK CollectDialog(HWND w, LPARAM data) {
+    FoundDialogs *f = reinterpret_cast<FoundDialogs *>(data);
+    if (ProcessOf(w) == f->pid && ClassOf(w) == "#32770") f->captions.push_back(Text(w));
+    return TRUE;
+}
+
+// Top-level dialog windows of the process, shown or not, by caption.
+std::vector<std::string> DialogCaptions(DWORD pid) {
+    FoundDialogs found = {pid, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found.captions;
+}
+
+// A graph window written as EPS, whose post program (the stand-in beside
+// the tests) stays open until released, and Delete EPS on. The stand-in's
+// path and the EPS path have the same length, so that a freed copy of one
+// could be taken for the other.
+struct PostProgramWait {
+    std::string standin = AppFolder() + "post_standin.exe", eps = AppFolder() + "post_standin.eps";
+    std::string log = AppFolder() + "post_standin.log", release = AppFolder() + "post_standin.go";
+
+    std::string Settings() const {
+        return "[Printer]\r\nMode=1\r\nEPS=1\r\nFile=" + eps + "\r\nPost process=1\r\nPost delete=1\r\n"
+               "Post program=" + standin + "\r\nPost parameters=%@%\r\n";
+    }
+    void Prepare() {
+        for (const std::string &f : {eps, log, release}) DeleteFileA(f.c_str());
+        SetEnvironmentVariableA("VR_STANDIN_LOG", log.c_str());
+        SetEnvironmentVariableA("VR_STANDIN_RELEASE", release.c_str());
+    }
+    // Print, OK: the EPS is written and the program waits for the stand-in
+    // with nothing queued.
+    void Start(Program &p) {
+        HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+        ASSERT_NE(graph, nullptr);
+        Activate(p.Frame(), graph);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_PRINT, 0);
+        Box dialog = p.WaitBox();
+        ASSERT_NE(dialog.window, nullptr);
+        ASSERT_EQ(dialog.caption, "Print");
+        EXPECT_EQ(Text(GetDlgItem(dialog.window, IDC_PRINT_FILE)), eps);
+        p.Press(dialog, IDOK);
+        ASSERT_TRUE(WaitCondition([&] { return ReadFile(log).find(eps) != std::string::npos; }, 240000));
+        ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookPrintQuiet) == 1; }));
+        EXPECT_TRUE(Exists(eps));
+    }
+    void Release() { WriteFile(release, ""); }
+};
+
+}  // namespace
+
+// "Delete EPS" deletes the EPS when the post program has ended, and only
+// it. Meanwhile the frame is disabled, as while printing, and a Print or a
+// Quit that still reaches it (posted by a button, a key or another program)
+// is refused: nothing replaces the settings or ends the program under the
+// wait.
+TEST_F(AppTest, DeleteEpsDeletesTheEpsOnceThePostProgramEndsAndPrintOrQuitMeanwhileAreRefused) {
+    ASSERT_TRUE(InstallTestPrinter(VR_SOURCE_DIR));
+    PostProgramWait post;
+    ASSERT_EQ(post.standin.size(), post.eps.size());
+    ASSERT_TRUE(Exists(post.standin));
+    post.Prepare();
+    WriteSettings(post.Settings());
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_NO_FATAL_FAILURE(post.Start(p));
+    EXPECT_FALSE(IsWindowEnabled(frame));
+
+    PostMessageA(frame, WM_COMMAND, IDM_PRINT, 0);
+    PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookPrintQuiet) == 1; }));
+    // Only the progress dialog: no second print dialog, no save question.
+    EXPECT_EQ(DialogCaptions(p.Pid()), std::vector<std::string>{"Vantorel is printing"});
+    EXPECT_TRUE(IsWindow(frame));
+
+    post.Release();
+    ASSERT_TRUE(WaitCondition([&] { return !Exists(post.eps); }));
+    EXPECT_TRUE(Exists(post.standin));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    // Started once, on the EPS.
+    const std::string started = ReadFile(post.log);
+    EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), 1) << started;
+    EXPECT_NE(started.find(" " + post.eps), std::string::npos) << started;
+    // Quit is taken again.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// A quit that reaches the wait for the post program (the frame refuses
+// Quit meanwhile, but the system or another program may post one) ends the
+// wait and then the program with its code; the EPS stays, as the post
+// program may still be reading it.
+TEST_F(AppTest, AQuitDuringThePostProgramsWaitEndsTheProgramWithItsCodeAndKeepsTheEps) {
+    ASSERT_TRUE(InstallTestPrinter(VR_SOURCE_DIR));
+    PostProgramWait post;
+    post.Prepare();
+    WriteSettings(post.Settings());
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_NO_FATAL_FAILURE(post.Start(p));
+
+    ASSERT_TRUE(PostThreadMessageA(GetWindowThreadProcessId(frame, nullptr), WM_QUIT, 7, 0));
+    EXPECT_EQ(p.WaitExit(), 7u);
+    EXPECT_TRUE(Exists(post.eps));
+    post.Release();
+}
+
+namespace {
+
 // The range of the active graph window, as its format dialog shows it.
 std::vector<double> ActiveGraphRange(Program &p) {
     PostMessageA(p.Frame(), WM_COMMAND, IDM_GRAPHICS_FORMAT, 0);
