@@ -567,6 +567,14 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
     case kTestHookControlWord: return static_cast<LRESULT>(ReadFpuControlWord());
     case kTestHookFault: *static_cast<volatile int *>(nullptr) = 1; return 0;
+    case kTestHookFloatFault: {
+        // Sent to itself first, so that the fault comes in a window
+        // procedure the system calls back, as a control's notification is.
+        if (lParam == 0) return SendMessageA(gFrameWindow, kTestHookMessage, kTestHookFloatFault, 1);
+        volatile double zero = 0;
+        volatile double quotient = zero / zero;
+        return quotient != 0;
+    }
     case kTestHookProblemChanged: return gProblemChanged;
     case kTestHookRunning: return gRunning;
     case kTestHookRunsStarted: return gRunsStarted;

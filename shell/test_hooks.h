@@ -54,4 +54,7 @@ enum TestHook {
     // (lParam 0), the most calls into a control in one batch (1), the calls
     // of the latest batch (2).
     kTestHookTextFeeds = 23,
+    // Faults in the x87 unit (an invalid operation under the options'
+    // control word) outside any guard, in a message the frame sends itself.
+    kTestHookFloatFault = 25,
 };

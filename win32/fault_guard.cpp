@@ -47,7 +47,12 @@ constexpr WORD kStatusFlags = 0x80FF;  // busy, summary, stack fault, exceptions
     OnFloatingPointSignal(SIGFPE, FloatingPointSubcode(gPendingCode));
 }
 
-[[noreturn]] void __cdecl CrashLanding() { longjmp(gCrashLanding, 1); }
+[[noreturn]] void __cdecl CrashLanding() {
+    // Masked, so that saving a problem that holds the faulting values
+    // cannot fault again.
+    __asm__ volatile("fninit" : : : "memory");
+    longjmp(gCrashLanding, 1);
+}
 
 // Resumes the thread in landing as if called from the faulting instruction,
 // on a 16-byte aligned stack below the faulting frame.
@@ -63,13 +68,24 @@ LONG ResumeIn(CONTEXT *context, void (*landing)()) {
 
 LONG CALLBACK ArithmeticFaultHandler(EXCEPTION_POINTERS *info) {
     unsigned long code = info->ExceptionRecord->ExceptionCode;
-    if (!FloatingPointSubcode(code) || EvalRecoveryDepth() == 0) return EXCEPTION_CONTINUE_SEARCH;
+    if (!FloatingPointSubcode(code)) return EXCEPTION_CONTINUE_SEARCH;
     DWORD thread = GetCurrentThreadId();
     bool guard = gGuardDepth > 0 && gGuardThread == thread;
     bool signal = gSignalThread == thread;
     void (*landing)() = nullptr;
-    if (guard && (!signal || EvalRecoveryDepth() == gGuardEvalDepth)) landing = GuardLanding;
-    else if (signal) landing = SignalLanding;
+    if (EvalRecoveryDepth() > 0) {
+        if (guard && (!signal || EvalRecoveryDepth() == gGuardEvalDepth)) landing = GuardLanding;
+        else if (signal) landing = SignalLanding;
+    }
+    // A floating-point fault that no guard takes is unexpected: the crash
+    // landing takes it here rather than through the frame-based search,
+    // which under Wine may end the process first (a fault in a window
+    // procedure called back by the system, with frames it does not accept
+    // on the way).
+    if (!landing && gCrashThread == thread) {
+        gCrashThread = 0;
+        landing = CrashLanding;
+    }
     if (!landing) return EXCEPTION_CONTINUE_SEARCH;
     gPendingCode = code;
     return ResumeIn(info->ContextRecord, landing);
@@ -135,6 +151,7 @@ int RunCrashGuarded(int (*body)(void *), void *context, int (*onFault)()) {
         SetUnhandledExceptionFilter(gPreviousFilter);
         return onFault();
     }
+    EnsureVectoredHandler();
     gCrashThread = GetCurrentThreadId();
     gPreviousFilter = SetUnhandledExceptionFilter(CrashFilter);
     int result = body(context);

@@ -12,8 +12,9 @@
 // The innermost one wins: a recovery point set inside a RunFaultGuarded
 // block while the signal route is installed takes the signal's report.
 //
-// Faults of other kinds, or outside any recovery point, go on to the other
-// handlers and in the end to the crash guard.
+// Faults of other kinds go on to the other handlers and in the end to the
+// crash guard; an arithmetic fault outside any guard of the crash-guarded
+// thread goes to the crash guard at once.
 #pragma once
 
 // Runs work(context) as a guarded evaluation: a recovery point is set for

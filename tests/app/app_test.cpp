@@ -4337,6 +4337,54 @@ TEST_F(AppTest, NonFiniteViewRangeAndInitialValuesAreRefusedWhereTypedOrRead) {
     EXPECT_EQ(q.WaitExit(), 0u);
 }
 
+// A floating-point fault where no guard takes it reaches the crash handler
+// as any other fault does: the box, the problem saved, the program started
+// again on it.
+TEST_F(AppTest, AFloatingPointFaultOutsideARunRestartsOnTheSavedProblem) {
+    const std::string temp = Path("vr temp");
+    CreateDirectoryA(temp.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    SetEnvironmentVariableA("TEMP", temp.c_str());
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_NE(p.Hook(kTestHookControlWord) & 1, 1) << "invalid operations trap by default";
+    // Sent from this process, as a typed text is (WM_SETTEXT), and sent on
+    // by the frame to itself, as an edit control notifies its dialog: the
+    // fault comes in a window procedure the system calls back.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(p.Frame(), kTestHookMessage, kTestHookFloatFault, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+    Box box = p.WaitBox();
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_NE(box.text.find("unexpected error"), std::string::npos) << box.text;
+    p.Press(box, IDOK);
+    EXPECT_EQ(p.WaitExit(), 0u);
+
+    NewFrame search = {{p.Pid()}, nullptr};
+    for (int i = 0; i < 1200 && !search.found; ++i) {
+        EnumWindows(FindNewFrame, reinterpret_cast<LPARAM>(&search));
+        Sleep(100);
+    }
+    ASSERT_NE(search.found, nullptr);
+    const DWORD pid = ProcessOf(search.found);
+    HANDLE restarted = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_TRUE(WaitCondition([&] { return Children(search.found).size() >= 2; }, 120000));
+    // The recovery copy is gone once loaded.
+    EXPECT_TRUE(WaitCondition([&] {
+        WIN32_FIND_DATAA found;
+        HANDLE f = FindFirstFileA((temp + "\\VRG*").c_str(), &found);
+        if (f != INVALID_HANDLE_VALUE) FindClose(f);
+        return f == INVALID_HANDLE_VALUE;
+    }));
+    TerminateProcess(restarted, 0);
+    WaitForSingleObject(restarted, 10000);
+    CloseHandle(restarted);
+}
+
 // Cancel to the save question, or a refusal while busy, ends a load for
 // good: the next Open asks for a file instead of loading the one chosen
 // or dropped before.
