@@ -330,7 +330,7 @@ TEST_F(StrokeFontTableTest, TheGreekLettersStandOnTheLinesOfTheLatinOnes) {
             EXPECT_TRUE(high >= xHeight && high <= cap) << latin << " " << high;
         }
     }
-    for (char latin : {'s', 'r', 'b', 'a', 'D', 'S', 'W', 'l'})
+    for (unsigned char latin : {'s', 'r', 'b', 'a', 'D', 'S', 'W', 'l'})
         EXPECT_NE(StrokesOf(gStrokeFontTable->glyph[0][EscapeCode(latin)]), StrokesOf(gStrokeFontTable->glyph[0][latin]))
             << latin;
 }
