@@ -100,3 +100,5 @@ int PrepareSolverMethod();
 
 // Timer id of pauses on the frame.
 constexpr unsigned kPauseTimerId = 117;
+// Timer id on a text window's control: its rows, whole, once idle.
+constexpr unsigned kAllRowsTimerId = 118;

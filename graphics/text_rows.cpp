@@ -121,6 +121,13 @@ void CopyTextRows(const TextRows &r, uint32_t from, uint32_t to, char *out) {
     if (to != from) RingRead(r.ring, r.capacity, from, out, to - from);
 }
 
+uint32_t TextRowsTailStart(const TextRows &r, int lines) {
+    if (lines < 0) lines = 0;
+    if (r.breaks <= static_cast<uint32_t>(lines)) return r.start;
+    const uint32_t last = r.firstBreak + r.breaks - static_cast<uint32_t>(lines) - 1;
+    return r.breakEnds[last & (r.breakCapacity - 1)];
+}
+
 void FreeTextRows(TextRows &r) {
     std::free(r.ring);
     std::free(r.breakEnds);

@@ -42,5 +42,9 @@ void ClearTextRows(TextRows &r);
 // Copies the characters [from, to) of the kept text (running offsets) to
 // out, which has room for to - from bytes; no terminating zero.
 void CopyTextRows(const TextRows &r, uint32_t from, uint32_t to, char *out);
+// The running offset where the text's last `lines` lines after a break
+// begin: the start of line breaks - lines, or of the whole text when it
+// holds no more lines than that.
+uint32_t TextRowsTailStart(const TextRows &r, int lines);
 // Frees the ring and the breaks; the record is empty and zeroed.
 void FreeTextRows(TextRows &r);

@@ -132,11 +132,13 @@ void InstallTextWindows();
 void ShowTextCaretPosition(HWND window);
 void EraseTextWindow(HWND window);
 // During a run the rows of the text windows wait in batches; this shows
-// them (the run host's flushRunOutput).
-void FlushTextWindowRows();
+// them (the run host's flushRunOutput). A final batch (a run's end or
+// pause) gives every kept row once the program is idle.
+void FlushTextWindowRows(int final);
 // For the program's own tests (kTestHookTextFeeds): 0 the batches given to
 // a control, 1 the most calls into a control in one batch, 2 those of the
-// latest.
+// latest, 3 whether every control holds all its window's kept rows, 4 the
+// most lines a batch gave a control while a run went on.
 LRESULT TextFeedCount(int which);
 // The record of a text window; null for any other window.
 struct TextWindowState;

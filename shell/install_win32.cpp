@@ -81,7 +81,7 @@ void FlushRunOutput(int final) {
         gStatusPending = false;
         ShowStatusReadout();
     }
-    FlushTextWindowRows();
+    FlushTextWindowRows(final);
     const DWORD end = final ? GetTickCount() : CoarseTickCount();
     const DWORD wait = 9 * (end - start);
     gNextBatchTick = end + (wait > kBatchIntervalMs ? wait : kBatchIntervalMs);

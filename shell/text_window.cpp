@@ -39,6 +39,8 @@ namespace {
 struct TextWindowRecord {
     HWND window;
     TextWindowState *state;
+    int rowHeight;   // of the control's font, in pixels
+    bool showsAll;   // the control holds every kept row, not only the newest
 };
 std::vector<TextWindowRecord> gTextWindows;
 
@@ -65,32 +67,54 @@ HWND ControlOf(HWND window) {
 }
 
 // ---- The control shows the window's own rows (TextWindowState::rows),
-// fed in batches (FlushTextWindowRows) in a few calls whatever the rows
-// let go: rows dropped from the front since the last batch leave it in one
-// deletion, and the new rows join it in one insertion (or replace its text,
-// when nothing it shows is kept). Each change of the control costs it a
+// fed in batches (ShowRows) in a few calls whatever the rows let go: rows
+// dropped from the front since the last batch leave it in one deletion,
+// and the new rows join it in one insertion (or replace its text, when
+// nothing it shows is kept). Each change of the control costs it a
 // repaint, and under Wine letting its lines go one by one costs more the
 // more it holds.
+//
+// A rich-edit control lays out every line it is given, seen or not. While
+// a run goes on, a batch with more new rows than the control's height
+// gives it only the rows that fill its view; the control gets every kept
+// row in one step when anything asks it about its text or the user acts
+// on it (ShowAllRows), and by a timer once the program is idle after the
+// run or in a pause. A program that ends with its run lays out nothing
+// that nobody sees.
 bool gFeedingControl;                         // the program changes a control's text
 std::vector<char> gFeedText;                  // room for the text given; kept for the next batch
 
 // For the program's own tests: batches given to a control, the most calls
-// into a control in one of them, and the calls of the latest.
-int gFeeds, gMostFeedCalls, gLastFeedCalls;
+// into a control in one of them, the calls of the latest, and the most
+// lines a run's batch gave a control.
+int gFeeds, gMostFeedCalls, gLastFeedCalls, gMostBatchLines;
 
-void ShowRows(TextWindowState *s) {
-    TextRows &r = s->rows;
-    HWND c = ToHwnd(s->control);
-    // An edited control shows the truth until the rows take it up.
-    if (!c || r.controlEdited || (r.shownStart == r.start && r.shownEnd == r.end)) return;
+TextWindowRecord *RecordOf(HWND window) {
+    for (TextWindowRecord &r : gTextWindows)
+        if (r.window == window) return &r;
+    return nullptr;
+}
+
+// Rows the control's view holds, with one more above and below.
+int ViewRows(const TextWindowRecord &w, HWND control) {
+    RECT client = {};
+    GetClientRect(control, &client);
+    return static_cast<int>(client.bottom - client.top) / (w.rowHeight > 0 ? w.rowHeight : 1) + 2;
+}
+
+// Gives the control the kept rows from running offset `first` (a line's
+// start) to the end.
+void FeedRows(TextWindowRecord &w, uint32_t first, bool batch) {
+    TextRows &r = w.state->rows;
+    HWND c = ToHwnd(w.state->control);
     gFeedingControl = true;
     int calls = 0;
     auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
         ++calls;
         return SendMessageA(c, message, wParam, lParam);
     };
-    const uint32_t shown = r.shownEnd - r.shownStart, dropped = r.start - r.shownStart;
-    uint32_t held = 0, from = r.start;  // characters of the control kept; first new one
+    const uint32_t shown = r.shownEnd - r.shownStart, dropped = first - r.shownStart;
+    uint32_t held = 0, from = first;  // characters of the control kept; first new one
     if (dropped < shown) {
         held = shown - dropped;
         from = r.shownEnd;
@@ -103,22 +127,74 @@ void ShowRows(TextWindowState *s) {
     if (gFeedText.size() < adding + 1) gFeedText.resize(adding + 1);
     CopyTextRows(r, from, r.end, gFeedText.data());
     gFeedText[adding] = 0;
+    if (batch && gRunning) {
+        const int lines = static_cast<int>(std::count(gFeedText.begin(), gFeedText.begin() + adding, '\n'));
+        if (lines > gMostBatchLines) gMostBatchLines = lines;
+    }
     // Replacing the selection leaves the caret after the new text.
     if (held == 0) send(EM_SETSEL, 0, -1);
     else send(EM_SETSEL, held, held);
     if (adding > 0 || held == 0) send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gFeedText.data()));
     if (!IsIconic(GetParent(c))) send(EM_SCROLLCARET, 0, 0);
     send(EM_SETMODIFY, FALSE, 0);
-    r.shownStart = r.start;
+    r.shownStart = first;
     r.shownEnd = r.end;
+    w.showsAll = first == r.start;
     gFeedingControl = false;
     ++gFeeds;
     gLastFeedCalls = calls;
     if (calls > gMostFeedCalls) gMostFeedCalls = calls;
 }
 
-void ShowRowsOf(HWND control) {
-    if (TextWindowState *s = TextStateOf(GetParent(control))) ShowRows(s);
+// A batch: the new rows join what the control shows when they fit its view
+// and it holds every kept row; else the newest rows replace its text.
+void ShowRows(TextWindowRecord &w) {
+    TextRows &r = w.state->rows;
+    HWND c = ToHwnd(w.state->control);
+    // An edited control shows the truth until the rows take it up.
+    if (!c || r.controlEdited) return;
+    const uint32_t tail = TextRowsTailStart(r, ViewRows(w, c));
+    // The control's text still ends inside the kept text, at or after the tail.
+    const bool joins = r.shownEnd - r.start <= r.end - r.start && tail - r.start <= r.shownEnd - r.start;
+    const uint32_t first = w.showsAll && joins ? r.start : tail;
+    if (r.shownStart == first && r.shownEnd == r.end) return;
+    FeedRows(w, first, true);
+}
+
+// Every kept row, for whatever reads the text or acts on it.
+void ShowAllRows(TextWindowRecord &w) {
+    TextRows &r = w.state->rows;
+    if (!w.state->control || r.controlEdited || (r.shownStart == r.start && r.shownEnd == r.end)) return;
+    FeedRows(w, r.start, false);
+}
+
+void ShowAllRowsOf(HWND control) {
+    if (TextWindowRecord *w = RecordOf(GetParent(control))) ShowAllRows(*w);
+}
+
+// Messages that read or change the control's text, its selection or its
+// scrolling, or are the user's acts on it: the control holds every row first.
+bool NeedsAllRows(UINT message) {
+    if ((message >= EM_GETSEL && message <= EM_GETIMESTATUS) || (message >= WM_USER && message < WM_USER + 0x200))
+        return true;
+    switch (message) {
+    case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_SETTEXT: case WM_COPY: case WM_CUT: case WM_PASTE:
+    case WM_CLEAR: case WM_UNDO: case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_IME_CHAR:
+    case WM_IME_STARTCOMPOSITION: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: case WM_MOUSEWHEEL: case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: case WM_VSCROLL: case WM_HSCROLL: case WM_CONTEXTMENU: case WM_GETOBJECT:
+    case WM_PRINT: case WM_PRINTCLIENT:
+        return true;
+    }
+    return false;
+}
+
+// The rows the control shows, once the program is idle after a run or in
+// a pause; a run that goes on makes its own batches.
+void CALLBACK ShowAllRowsWhenIdle(HWND control, UINT, UINT_PTR id, DWORD) {
+    KillTimer(control, id);
+    if (gRunning && !gRunState.pauseArmed) return;
+    ShowAllRowsOf(control);
 }
 
 // The user's changes of the text stand: the rows go on from them.
@@ -201,6 +277,16 @@ bool CreateControl(HWND window, TextWindowState *s) {
     SendMessageA(control, WM_SETFONT,
                  reinterpret_cast<WPARAM>(GetStockObject(gBoldTextWindows ? SYSTEM_FIXED_FONT : ANSI_FIXED_FONT)), 0);
     SendMessageA(control, EM_SETTARGETDEVICE, 0, 1);  // no wrapping
+    if (TextWindowRecord *w = RecordOf(window)) {
+        w->showsAll = true;
+        if (HDC dc = GetDC(control)) {
+            HGDIOBJ old = SelectObject(dc, GetStockObject(gBoldTextWindows ? SYSTEM_FIXED_FONT : ANSI_FIXED_FONT));
+            TEXTMETRICA metrics = {};
+            if (GetTextMetricsA(dc, &metrics)) w->rowHeight = metrics.tmHeight;
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+        }
+    }
     gPreviousEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextEditWndProc)));
     return true;
@@ -224,7 +310,7 @@ LRESULT OnCreate(HWND window) {
     auto *s = static_cast<TextWindowState *>(AllocZeroed(sizeof(TextWindowState)));
     if (!s) return -1;
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
-    gTextWindows.push_back({window, s});
+    gTextWindows.push_back({window, s, 0, true});
     if (!InitTextWindowState(s) || !CreateControl(window, s)) {
         DropRecord(window, s);
         return -1;
@@ -246,7 +332,7 @@ void OnDestroy(HWND window) {
 }
 
 void OnEditCommand(HWND control, int id) {
-    ShowRowsOf(control);
+    ShowAllRowsOf(control);
     switch (id) {
     case IDM_EDIT_UNDO: SendMessageA(control, EM_UNDO, 0, 0); break;
     case IDM_EDIT_CUT: SendMessageA(control, WM_CUT, 0, 0); break;
@@ -284,8 +370,8 @@ void ShowContextMenu(HWND control, LPARAM lParam) {
 LRESULT CALLBACK TextEditWndProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     // What the user does to the text comes after the rows given before it,
     // and what the user changes the rows take up.
-    if (!gFeedingControl && (EditsText(message) || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
-        ShowRowsOf(control);
+    if (!gFeedingControl && NeedsAllRows(message)) {
+        ShowAllRowsOf(control);
         if (EditsText(message))
             if (TextWindowState *s = TextStateOf(GetParent(control))) s->rows.controlEdited = 1;
     }
@@ -325,9 +411,19 @@ void ShowTextCaretPosition(HWND window) {
     if (gRunning) return;
     HWND control = ControlOf(window);
     if (!control) return;
+    char text[32];
+    const TextWindowRecord *w = RecordOf(window);
+    if (w && !w->showsAll && !w->state->rows.controlEdited) {
+        // The caret is after the newest row, where the last batch left it.
+        const TextRows &r = w->state->rows;
+        std::snprintf(text, sizeof text, "%u: %u", static_cast<unsigned>(TextRowsLineCount(r)),
+                      static_cast<unsigned>(r.end - TextRowsTailStart(r, 0) + 1));
+        SetStatusPart(1, "");
+        SetStatusPart(2, text);
+        return;
+    }
     CHARRANGE selection = {0, 0};
     SendMessageA(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    char text[32];
     if (selection.cpMin == selection.cpMax) {
         SetStatusPart(1, "");
         PositionText(control, selection.cpMax, text, sizeof text);
@@ -350,6 +446,7 @@ void EraseTextWindow(HWND window) {
         ClearTextRows(s->rows);
         s->rows.shownStart = s->rows.shownEnd = s->rows.end;
         s->rows.controlEdited = 0;
+        if (TextWindowRecord *w = RecordOf(window)) w->showsAll = true;
     }
     if (s && s->rowsDropped) {
         s->rowsDropped = 0;
@@ -388,7 +485,9 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (reinterpret_cast<NMHDR *>(lParam)->code == EN_SELCHANGE) ShowTextCaretPosition(window);
         return 0;
     case WM_COMMAND:
-        if (HWND control = ControlOf(window)) OnEditCommand(control, LOWORD(wParam));
+        // The control's own notifications (focus, changes) are no commands.
+        if (HWND control = ControlOf(window))
+            if (reinterpret_cast<HWND>(lParam) != control) OnEditCommand(control, LOWORD(wParam));
         return 0;
     case WM_MDIACTIVATE:
     case WM_SETFOCUS:
@@ -424,8 +523,12 @@ bool RegisterTextWindowClass() {
     return RegisterClassA(&c) != 0;
 }
 
-void FlushTextWindowRows() {
-    for (const TextWindowRecord &r : gTextWindows) ShowRows(r.state);
+void FlushTextWindowRows(int final) {
+    for (TextWindowRecord &w : gTextWindows) {
+        ShowRows(w);
+        if (final && !w.showsAll && w.state->control)
+            SetTimer(ToHwnd(w.state->control), kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
+    }
 }
 
 LRESULT TextFeedCount(int which) {
@@ -433,6 +536,9 @@ LRESULT TextFeedCount(int which) {
     case 0: return gFeeds;
     case 1: return gMostFeedCalls;
     case 2: return gLastFeedCalls;
+    case 3: return std::all_of(gTextWindows.begin(), gTextWindows.end(),
+                               [](const TextWindowRecord &w) { return w.showsAll; });
+    case 4: return gMostBatchLines;
     }
     return -1;
 }

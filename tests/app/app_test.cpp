@@ -4532,6 +4532,45 @@ TEST_F(AppTest, AWindowPastItsBudgetManyTimesGetsEachBatchInAFewCallsAndEndsWith
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// While a run goes on, its batches give a text window's control the rows
+// that fill its view, not the thousands made since the last one; whatever
+// reads the text meanwhile gets every kept row, and once the run is over
+// the control holds them all without being asked.
+TEST_F(AppTest, ARunsBatchesFillTheViewAndEveryKeptRowIsThereForAReaderAndOnceTheRunIsOver) {
+    const std::string captured = Path("rows.txt");
+    Program p("\"" + WriteRowsProblem(1e6, captured) + "\"");
+    constexpr int kBudget = 60000;
+    HWND control = StartWithTextBudget(p, kBudget);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(p.WaitRunning(true));
+    auto fileSize = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        return GetFileAttributesExA(captured.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+    };
+    ASSERT_TRUE(WaitCondition([&] { return fileSize() >= 128u * 1024; }, 600000));
+    const std::string during = Text(control);
+    EXPECT_GT(LineCount(during), 2000u) << "every kept row so far";
+    ASSERT_TRUE(WaitCondition([&] { return fileSize() >= 256u * 1024; }, 600000));
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    RECT view = {};
+    GetClientRect(control, &view);
+    EXPECT_LE(p.Hook(kTestHookTextFeeds, 4), view.bottom / 8 + 2) << "the most lines of a batch";
+    ASSERT_TRUE(WaitCondition([&] { return p.Hook(kTestHookTextFeeds, 3) == 1; }, 60000));
+
+    const std::vector<std::pair<double, double>> written = Rows(ReadFile(captured));
+    const std::string shown = Text(control);
+    EXPECT_LE(shown.size(), static_cast<size_t>(kBudget));
+    const std::vector<std::pair<double, double>> kept = Rows(shown);
+    ASSERT_GT(kept.size(), 2000u);
+    EXPECT_EQ(LineCount(shown), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], written[written.size() - kept.size() + i]) << i;
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 // What the user makes of a text window's text stands: the next run's rows
 // follow it, after the Separator.
 TEST_F(AppTest, TextTheUserPutIntoATextWindowStaysAndTheNextRowsFollowIt) {

@@ -107,6 +107,17 @@ TEST(TextRowsTest, TheNewestRowsStayExactWhileTheRingWrapsAndStopsGrowing) {
         }
     }
     EXPECT_EQ(TextOf(r), m.text);
+    // The tail of the last lines, as a window showing only them is given.
+    for (int lines : {0, 1, 3, 1000000}) {
+        SCOPED_TRACE(lines);
+        const uint32_t from = TextRowsTailStart(r, lines);
+        std::string tail(r.end - from, '\0');
+        CopyTextRows(r, from, r.end, &tail[0]);
+        Model rest = m;
+        const int count = m.Lines();
+        if (count - 1 > lines) rest.DropBefore(count - 1 - lines);
+        EXPECT_EQ(tail, rest.text);
+    }
     EXPECT_GT(r.end - r.start, 0u);
     EXPECT_GT(r.start, 20u * kBudget);  // wrapped round many times
     EXPECT_EQ(r.ring, ringAtHalf);
@@ -119,6 +130,8 @@ TEST(TextRowsTest, TheNewestRowsStayExactWhileTheRingWrapsAndStopsGrowing) {
     EXPECT_EQ(TextRowsLineCount(r), 1);
     ASSERT_EQ(AppendTextRows(r, "a\r\nb", 4), 1);
     EXPECT_EQ(TextOf(r), "a\r\nb");
+    EXPECT_EQ(TextRowsTailStart(r, 1), r.start);
+    EXPECT_EQ(TextRowsTailStart(r, 0), r.start + 3);
     ClearTextRows(r);
     EXPECT_EQ(TextOf(r), "");
     FreeTextRows(r);
