@@ -4454,14 +4454,21 @@ std::string WriteRowsProblem(double last, const std::string &captured) {
     return problem;
 }
 
+// The size of a file that a run is writing; 0 while there is none.
+DWORD FileSize(const std::string &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+}
+
 // The loaded problem's run started with the text windows' budget set to
-// `budget` characters; its first text window's control, or null.
+// `budget` characters; its first text window's control once the run goes
+// on, or null.
 HWND StartWithTextBudget(Program &p, int budget) {
     if (!p.WaitFrame() || !p.WaitChildren(2)) return nullptr;
     HWND control = p.WaitTextControl();
     if (!control || p.Hook(kTestHookTextBudget, budget) != 1) return nullptr;
     PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
-    return control;
+    return p.WaitRunning(true) ? control : nullptr;
 }
 
 // "Lines" 0 keeps every row only as far as the window's budget (set small
@@ -4473,7 +4480,6 @@ TEST_F(AppTest, ATextWindowKeepingEveryRowLetsTheOldestGoAtItsBudgetAndTheRunGoe
     constexpr int kBudget = 600;
     HWND control = StartWithTextBudget(p, kBudget);
     ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(p.WaitRunning(true));
     ASSERT_TRUE(p.WaitRunning(false));
 
     const std::vector<std::pair<double, double>> written = Rows(ReadFile(captured));
@@ -4502,13 +4508,8 @@ TEST_F(AppTest, AWindowPastItsBudgetManyTimesGetsEachBatchInAFewCallsAndEndsWith
     constexpr int kBudget = 600;
     HWND control = StartWithTextBudget(p, kBudget);
     ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(p.WaitRunning(true));
     // Some 10,000 rows of about 11 characters: the budget passes 200 times.
-    auto fileSize = [&] {
-        WIN32_FILE_ATTRIBUTE_DATA data = {};
-        return GetFileAttributesExA(captured.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
-    };
-    ASSERT_TRUE(WaitCondition([&] { return fileSize() >= 128u * 1024; }, 600000));
+    ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 128u * 1024; }, 600000));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
     ASSERT_TRUE(p.WaitRunning(false));
 
@@ -4542,15 +4543,10 @@ TEST_F(AppTest, ARunsBatchesFillTheViewAndEveryKeptRowIsThereForAReaderAndOnceTh
     constexpr int kBudget = 60000;
     HWND control = StartWithTextBudget(p, kBudget);
     ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(p.WaitRunning(true));
-    auto fileSize = [&] {
-        WIN32_FILE_ATTRIBUTE_DATA data = {};
-        return GetFileAttributesExA(captured.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
-    };
-    ASSERT_TRUE(WaitCondition([&] { return fileSize() >= 128u * 1024; }, 600000));
+    ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 128u * 1024; }, 600000));
     const std::string during = Text(control);
     EXPECT_GT(LineCount(during), 2000u) << "every kept row so far";
-    ASSERT_TRUE(WaitCondition([&] { return fileSize() >= 256u * 1024; }, 600000));
+    ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 256u * 1024; }, 600000));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
     ASSERT_TRUE(p.WaitRunning(false));
     RECT view = {};
