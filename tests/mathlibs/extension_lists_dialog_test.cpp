@@ -176,10 +176,10 @@ TEST_F(ExtensionListsDialogTest, TheFileButtonsAskTheKindsNamedQuestions) {
             Type(d, IDC_EXT_NAME, "Browsed");
             PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_EXT_FILE_BUTTON, BN_CLICKED), 0);
             asked = AnswerFileQuestion(GetCurrentThreadIdOf(d), d, file);
-            fileField = ItemText(d, IDC_EXT_FILE);
+            fileField = FilledItemText(d, IDC_EXT_FILE);
             PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_EXT_HELP_BUTTON, BN_CLICKED), 0);
             askedHelp = AnswerFileQuestion(GetCurrentThreadIdOf(d), d, help);
-            helpField = ItemText(d, IDC_EXT_HELP_FILE);
+            helpField = FilledItemText(d, IDC_EXT_HELP_FILE);
             PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
         });
         EXPECT_EQ(RunExtensionListsDialog(nullptr, c.kind), 0);

@@ -133,3 +133,16 @@ inline std::string ItemText(HWND dialog, int id) {
     SendDlgItemMessageA(dialog, id, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     return text;
 }
+
+// The text a file question's answer puts into a control: the dialog's
+// thread may serve a read while the question is still closing, before it
+// fills the control, so the read waits for a text; "" after the timeout.
+inline std::string FilledItemText(HWND dialog, int id, DWORD timeoutMs = 30000) {
+    const DWORD start = GetTickCount();
+    std::string text = ItemText(dialog, id);
+    while (text.empty() && GetTickCount() - start < timeoutMs) {
+        Sleep(20);
+        text = ItemText(dialog, id);
+    }
+    return text;
+}

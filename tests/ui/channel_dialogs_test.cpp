@@ -145,7 +145,7 @@ TEST_F(ChannelDialogsTest, BrowseAsksForATextFileAndFillsTheField) {
     DialogDriver driver("Output File", [&](HWND d) {
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_CHANNEL_BROWSE, BN_CLICKED), 0);
         asked = AnswerFileQuestion(thread, d, name);
-        field = ItemText(d, IDC_CHANNEL_FILE);
+        field = FilledItemText(d, IDC_CHANNEL_FILE);
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(ChannelOpenWrite(4, 7), 7);
