@@ -1131,6 +1131,7 @@ int AcceptProblemTextVersion() {
     const unsigned v = gFileVersion;
     gFileVersion = held;
     if (!read) {
+        if (!r.declined) return kCorrectVersionLine;
         FreeAndNull(gProblemTextBuffer);
         return 0;
     }

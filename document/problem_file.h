@@ -39,9 +39,11 @@ int ParseProblemText();
 
 // Reads the text's version line as the parse does, before anything of the
 // current problem is replaced: asks about a newer version, and reports a
-// line error in that line. 0 when the user refuses or the line is in error
-// (the buffer is freed), 1 to go on; ParseProblemText then does not ask
-// again.
+// line error in that line. 0 when the user refuses or does not correct the
+// line (the buffer is freed), 1 to go on (ParseProblemText then does not
+// ask again), kCorrectVersionLine when the user wants to correct the line
+// in error: the text stays for the editor, at gProblemErrorLine.
+constexpr int kCorrectVersionLine = 2;
 int AcceptProblemTextVersion();
 extern unsigned gNewerVersionAccepted;
 

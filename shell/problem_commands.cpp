@@ -105,7 +105,8 @@ int QuerySaveProblem(HWND owner) {
 }
 
 // A load that reads nothing (cancelled, unreadable, empty, a newer version
-// refused, an error in the version line) leaves the problem, its name and the recent list as they were,
+// refused, an error in the version line not to be corrected) leaves the
+// problem, its name and the recent list as they were,
 // so that a later Save cannot write the old problem over the file refused,
 // and leaves no request behind for a later Open.
 int LoadProblemFile(HWND owner, int isExample) {
@@ -121,10 +122,12 @@ int LoadProblemFile(HWND owner, int isExample) {
     if (text) ShowNulBytes(text, size);
     FreeAndNull(gProblemTextBuffer);
     gProblemTextBuffer = text;
-    if (!text || !AcceptProblemTextVersion()) {
+    const int version = text ? AcceptProblemTextVersion() : 0;
+    if (!version) {
         FreeAndNull(gProblemTextBuffer);
         return 0;
     }
+    const unsigned errorLine = gProblemErrorLine;
     // A recovery copy goes once it is loaded: it joins no list.
     if (gCommandLine.deleteAfterLoad) {
         std::snprintf(gProblemPath, sizeof gProblemPath, "%s", name);
@@ -139,6 +142,12 @@ int LoadProblemFile(HWND owner, int isExample) {
     FreeAndNull(gProblemTextBuffer);
     gProblemTextBuffer = text;
     if (gCommandLine.printMode) return 1;
+    if (version == kCorrectVersionLine) {
+        // Nothing was read before the line: the new problem and the text.
+        gProblemErrorLine = errorLine;
+        OpenAllSettingsAtError();
+        return 1;
+    }
     switch (ParseProblemText()) {
     case kParseLoaded: gProblemChanged = 0; break;
     case kParseCorrect: OpenAllSettingsAtError(); break;  // the user corrects the line there

@@ -319,6 +319,20 @@ TEST_F(ProblemClipboardTest, NulBytesOfAFileAreLineErrorsOnTheirLine) {
     EXPECT_EQ(gProblemKind, kOdeSystem);
     EXPECT_EQ(gDimension, 2u);
 
+    // Yes, to correct it: the text stays for the editor, at that line, and
+    // the problem is still untouched.
+    gRecorder.Reset();
+    gRecorder.answers = {kIdYes};
+    gProblemErrorLine = 0;
+    Give(leading);
+    ShowNulBytes(gProblemTextBuffer, leading.size());
+    EXPECT_EQ(AcceptProblemTextVersion(), kCorrectVersionLine);
+    EXPECT_NE(gProblemTextBuffer, nullptr);
+    EXPECT_EQ(gRecorder.boxes.size(), 1u);
+    EXPECT_EQ(gProblemErrorLine, 1u);
+    EXPECT_EQ(gProblemKind, kOdeSystem);
+    FreeAndNull(gProblemTextBuffer);
+
     // At the start of a later line, where the text seemed to end.
     std::string later = "Version = 200\r\n[Type]\r\n";
     later += '\0';
