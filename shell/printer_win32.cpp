@@ -121,6 +121,8 @@ void ClampPrintSettings(PrintSettings &p) {
     if (p.basicWidth < 1) p.basicWidth = 1;
     if (p.unit < 0 || p.unit > 4) p.unit = 0;
     if (p.mode < 0 || p.mode > 5) p.mode = 0;
+    // As a distance that is no number: a problem file keeps finite ones only.
+    if (!std::isfinite(p.minDistance)) p.minDistance = 0;
 }
 
 // ---- Printer

@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "graph_window_win32.h"
 #include "memory.h"
 #include "plotting.h"
+#include "print_job_win32.h"
 #include "printing_win32.h"
 #include "problem_settings.h"
 #include "resource_ids.h"
@@ -750,6 +752,21 @@ TEST(PostProgram, APathWithBlanksIsQuotedAndASettingWithQuotesOrArgumentsKeptAsW
     for (const auto &c : cases) EXPECT_EQ(PostProgramCommand(c.setting), c.command) << c.setting;
     DeleteFileA(tool);
     RemoveDirectoryA("C:\\vr-print\\with blank");
+}
+
+// A minimal distance typed or read as an infinity or NaN is taken as none,
+// as text that is no number is: a problem file keeps finite ones only, and
+// would not read back what Save wrote.
+TEST(PrintSettings, ADistanceThatIsNoFiniteNumberIsNone) {
+    const struct {
+        double in, out;
+    } cases[] = {{0.25, 0.25}, {0, 0}, {HUGE_VAL, 0}, {-HUGE_VAL, 0}, {std::nan(""), 0}};
+    for (const auto &c : cases) {
+        PrintSettings p = {};
+        p.minDistance = c.in;
+        ClampPrintSettings(p);
+        EXPECT_EQ(p.minDistance, c.out) << c.in;
+    }
 }
 
 // No clears the rotation of this print and, as Cancel, writes nothing; the
