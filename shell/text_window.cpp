@@ -44,13 +44,18 @@ struct TextWindowRecord {
 };
 std::vector<TextWindowRecord> gTextWindows;
 
+TextWindowRecord *RecordOf(HWND window) {
+    if (!window) return nullptr;
+    for (TextWindowRecord &r : gTextWindows)
+        if (r.window == window) return &r;
+    return nullptr;
+}
+
 }  // namespace
 
 TextWindowState *TextStateOf(HWND window) {
-    if (!window) return nullptr;
-    for (const TextWindowRecord &r : gTextWindows)
-        if (r.window == window) return r.state;
-    return nullptr;
+    const TextWindowRecord *r = RecordOf(window);
+    return r ? r->state : nullptr;
 }
 
 namespace {
@@ -88,12 +93,6 @@ std::vector<char> gFeedText;                  // room for the text given; kept f
 // into a control in one of them, the calls of the latest, and the most
 // lines a run's batch gave a control.
 int gFeeds, gMostFeedCalls, gLastFeedCalls, gMostBatchLines;
-
-TextWindowRecord *RecordOf(HWND window) {
-    for (TextWindowRecord &r : gTextWindows)
-        if (r.window == window) return &r;
-    return nullptr;
-}
 
 // Rows the control's view holds, with one more above and below.
 int ViewRows(const TextWindowRecord &w, HWND control) {
@@ -260,10 +259,15 @@ void SetStatusPart(int part, const char *text) {
     if (std::strcmp(current, text) != 0) SendMessageA(gStatusBar, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text));
 }
 
+// "line: column", both from 1.
+void FormatPosition(unsigned line, unsigned column, char *out, size_t size) {
+    std::snprintf(out, size, "%u: %u", line, column);
+}
+
 void PositionText(HWND control, LONG index, char *out, size_t size) {
     const LRESULT line = SendMessageA(control, EM_LINEFROMCHAR, index, 0);
     const LRESULT start = SendMessageA(control, EM_LINEINDEX, line, 0);
-    std::snprintf(out, size, "%u: %u", static_cast<unsigned>(line + 1), static_cast<unsigned>(index - start + 1));
+    FormatPosition(static_cast<unsigned>(line + 1), static_cast<unsigned>(index - start + 1), out, size);
 }
 
 bool CreateControl(HWND window, TextWindowState *s) {
@@ -416,8 +420,8 @@ void ShowTextCaretPosition(HWND window) {
     if (w && !w->showsAll && !w->state->rows.controlEdited) {
         // The caret is after the newest row, where the last batch left it.
         const TextRows &r = w->state->rows;
-        std::snprintf(text, sizeof text, "%u: %u", static_cast<unsigned>(TextRowsLineCount(r)),
-                      static_cast<unsigned>(r.end - TextRowsTailStart(r, 0) + 1));
+        FormatPosition(static_cast<unsigned>(TextRowsLineCount(r)), r.end - TextRowsTailStart(r, 0) + 1, text,
+                       sizeof text);
         SetStatusPart(1, "");
         SetStatusPart(2, text);
         return;
