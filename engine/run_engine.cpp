@@ -696,8 +696,13 @@ int VR_PLUGIN_CALL MapOutputCallback(double t, const double *y) {
     if (gOutputTime <= t) {
         std::memcpy(gOutputValues, y, sizeof(double) * Dimension());
         gOutputTime = t;
-        if (gResumed.on && t <= gResumed.through) PumpRunMessages();
-        else HandOut();
+        if (gResumed.on && t <= gResumed.through) {
+            // Handed out before the stop: a SKIP of it was taken then.
+            gSkipOutputPoint = 0;
+            PumpRunMessages();
+        } else {
+            HandOut();
+        }
     }
     return FinishCallback(y);
 }

@@ -471,6 +471,28 @@ TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
         EXPECT_EQ(rows, 3 * (21 / c.frequency) + 2) << text;  // and two separators
         EXPECT_EQ(Shown(), shown);
     }
+
+    // A SKIP met again while the stopped value's iterates are run up to
+    // where it stopped was taken before the stop: the next row still comes.
+    SetNonEmptyStringCopy(gEquationTexts[0], "SKIP(n % 3 == 1, r * x * (1 - x))");
+    window.frequency = 1;
+    for (int stopAt : {20, 21, 30, 31, 32}) {
+        SCOPED_TRACE(stopAt);
+        gOutputStep = 0.05;
+        const std::string whole = TempFile("vr_scan_whole.txt");
+        SetNonEmptyStringCopy(window.outputFile, whole.c_str());
+        gStopAtPoint = 0;
+        Run();
+        const std::string stopped = TempFile("vr_scan_stopped.txt");
+        SetNonEmptyStringCopy(window.outputFile, stopped.c_str());
+        gOutputStep = 0.05;
+        gPointsSeen = 0;
+        gStopAtPoint = stopAt;
+        Run();
+        StartSolving();  // Continue
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(ReadFile(stopped), ReadFile(whole));
+    }
 }
 
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.
