@@ -1,7 +1,8 @@
 #include "text_rows.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "memory.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool EnsureCharacters(TextRows &r, uint64_t adding) {
     const uint64_t needed = static_cast<uint64_t>(TextRowsLength(r)) + adding;
     if (needed <= r.capacity) return true;
     const uint32_t capacity = RoomFor(needed, r.capacity ? r.capacity * 2 : kFirstCapacity);
-    char *ring = capacity ? static_cast<char *>(std::malloc(capacity)) : nullptr;
+    char *ring = capacity ? static_cast<char *>(AllocZeroed(capacity)) : nullptr;
     if (!ring) return false;
     // The kept text moves to the same running offsets in the larger ring.
     const uint32_t length = TextRowsLength(r);
@@ -45,7 +46,7 @@ bool EnsureCharacters(TextRows &r, uint64_t adding) {
         RingWrite(ring, capacity, at, r.ring + slot, n);
         done += n;
     }
-    std::free(r.ring);
+    FreeAndNull(r.ring);
     r.ring = ring;
     r.capacity = capacity;
     return true;
@@ -55,13 +56,13 @@ bool EnsureBreaks(TextRows &r, uint64_t adding) {
     const uint64_t needed = static_cast<uint64_t>(r.breaks) + adding;
     if (needed <= r.breakCapacity) return true;
     const uint32_t capacity = RoomFor(needed, r.breakCapacity ? r.breakCapacity * 2 : kFirstBreakCapacity);
-    auto *ends = capacity ? static_cast<uint32_t *>(std::malloc(sizeof(uint32_t) * capacity)) : nullptr;
+    auto *ends = capacity ? static_cast<uint32_t *>(AllocZeroed(sizeof(uint32_t) * capacity)) : nullptr;
     if (!ends) return false;
     for (uint32_t i = 0; i < r.breaks; ++i) {
         const uint32_t number = r.firstBreak + i;
         ends[number & (capacity - 1)] = r.breakEnds[number & (r.breakCapacity - 1)];
     }
-    std::free(r.breakEnds);
+    FreeAndNull(r.breakEnds);
     r.breakEnds = ends;
     r.breakCapacity = capacity;
     return true;
@@ -129,7 +130,7 @@ uint32_t TextRowsTailStart(const TextRows &r, int lines) {
 }
 
 void FreeTextRows(TextRows &r) {
-    std::free(r.ring);
-    std::free(r.breakEnds);
+    FreeAndNull(r.ring);
+    FreeAndNull(r.breakEnds);
     r = TextRows{};
 }

@@ -32,7 +32,8 @@ inline uint32_t TextRowsLength(const TextRows &r) { return r.end - r.start; }
 inline int TextRowsLineCount(const TextRows &r) { return static_cast<int>(r.breaks) + 1; }
 
 // Appends text; any "\r\n", lone "\r" or lone "\n" becomes one line break
-// "\r\n". 0 when memory is short: nothing is appended.
+// "\r\n". 0 when memory is short (the user has been told) or the text is
+// longer than 2^30: nothing is appended.
 int AppendTextRows(TextRows &r, const char *text, size_t length);
 // Lets the lines before line `line` (0-based) go; a line at or past the last
 // lets everything go.

@@ -169,15 +169,17 @@ void MakeRoom(TextWindowState *s, size_t adding) {
     }
 }
 
-bool AppendRows(TextWindowState *s, const char *text) {
-    if (AppendTextRows(s->rows, text, std::strlen(text))) return true;
-    ReportOutOfMemory();
-    return false;
-}
-
 int StopRun(int code) {
     gRunState.stopRequested = 1;
     return code;
+}
+
+// The shortage was reported where it arose; the run stops, as when a
+// row's own buffer cannot be had, instead of a box at every point.
+bool AppendRows(TextWindowState *s, const char *text) {
+    if (AppendTextRows(s->rows, text, std::strlen(text))) return true;
+    StopRun(-1);
+    return false;
 }
 
 // One line buffer serves every point; a point reached while it is in use

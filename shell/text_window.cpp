@@ -207,7 +207,7 @@ void TakeEditedText(TextWindowState *s) {
     gFeedText[0] = 0;
     GetWindowTextA(c, gFeedText.data(), length + 1);
     ClearTextRows(r);
-    if (!AppendTextRows(r, gFeedText.data(), std::strlen(gFeedText.data()))) ReportOutOfMemory();
+    AppendTextRows(r, gFeedText.data(), std::strlen(gFeedText.data()));  // a shortage is reported there
     r.shownStart = r.start;
     r.shownEnd = r.end;
 }

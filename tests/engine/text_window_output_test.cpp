@@ -18,6 +18,7 @@
 #include "run_host.h"
 #include "solver_method.h"
 #include "string_ids.h"
+#include "test_heap.h"
 #include "text_window_output.h"
 #include "workspace.h"
 
@@ -375,6 +376,27 @@ TEST_F(TextWindowOutputTest, OverlongLinesStopTheRunWithAMessage) {
     Run();
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(Boxes(), std::vector<std::string>{LoadTextResource(IDS_TEXT_LINE_TOO_LONG)});
+}
+
+// A row the window's buffer finds no memory for is told once and stops the
+// run, not a box at every point; the rows kept stay.
+TEST_F(TextWindowOutputTest, ARowTheWindowFindsNoMemoryForStopsTheRunWithOneMessage) {
+    Columns({"t"}, {"%999.3f"});
+    window.frequency = 1;
+    gLastValue = 10;
+    gRunHost.addTextOdePoint = [](void *, const RunPoint *p) {
+        AddTextWindowOdePoint(&window, *p);
+        // After the first row the buffer cannot grow (its line breaks
+        // take their room at the next row).
+        if (!p->first) FailHeapAfter(0, 1000000);
+    };
+    Run();
+    FailHeapAfter(-1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{LoadTextResource(IDS_NOT_ENOUGH_MEMORY)});
+    EXPECT_EQ(gRunState.stopRequested, 1);
+    const std::string shown = Shown();
+    EXPECT_EQ(shown.size(), 999u) << "the first row";
+    EXPECT_EQ(shown.find("10.000"), std::string::npos) << "the run went on";
 }
 
 TEST_F(TextWindowOutputTest, AnOutputFileThatCannotBeOpenedLeavesTheWindowWorking) {
