@@ -485,12 +485,15 @@ int WriteWindowSection(WindowId w, int withHandles, int offset) {
         }
     }
     h->syncState(w, 0);
-    if (kind == kChildText) {
-        gViewPoint = gTextWorkCopy.viewPoint;
-        return WriteKeyTable(kTextTable, kTextTableCount, header);
-    }
-    gViewPoint = gGraphWorkCopy.viewPoint;
-    return WriteKeyTable(kGraphTable, kGraphTableCount, header);
+    // The window's view passes through the projection's, which a run's
+    // equations read between its points: given back after.
+    const ViewPoint held = gViewPoint;
+    const bool text = kind == kChildText;
+    gViewPoint = text ? gTextWorkCopy.viewPoint : gGraphWorkCopy.viewPoint;
+    const int ok = text ? WriteKeyTable(kTextTable, kTextTableCount, header)
+                        : WriteKeyTable(kGraphTable, kGraphTableCount, header);
+    gViewPoint = held;
+    return ok;
 }
 
 namespace {

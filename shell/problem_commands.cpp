@@ -18,7 +18,6 @@
 #include "printing_win32.h"
 #include "problem_file.h"
 #include "problem_settings.h"
-#include "projection.h"
 #include "resource_ids.h"
 #include "safe_save.h"
 #include "string_ids.h"
@@ -56,12 +55,7 @@ char *ReadWholeFile(HANDLE h, DWORD *size) {
 // its temporary file, and replaced in one step: a failure leaves the old
 // file as it was.
 int WriteProblemTo(const char *path) {
-    // The text passes every window's view through the projection's view,
-    // which a run's equations read between its points.
-    const ViewPoint view = gViewPoint;
-    const int built = BuildProblemText(0);
-    gViewPoint = view;
-    if (!built) return 0;
+    if (!BuildProblemText(0)) return 0;
     // A name too long for the system fails to open below, with its message.
     char temporary[kPathSize + sizeof kSaveTemporarySuffix];
     std::snprintf(temporary, sizeof temporary, "%s%s", path, kSaveTemporarySuffix);
