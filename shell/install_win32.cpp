@@ -87,13 +87,6 @@ void FlushRunOutput(int final) {
     gNextBatchTick = end + (wait > kBatchIntervalMs ? wait : kBatchIntervalMs);
 }
 
-// Whatever a run left waiting is shown when it ends.
-void UnlockAfterRun() {
-    FlushRunOutput(1);
-    UnlockUiAfterRun();
-    EndKnownWindows();
-}
-
 void SetGraphCaret(HWND graph, int visible) {
     if (visible) ShowCursorCaret(graph);
     else HideCursorCaret(graph);
@@ -157,7 +150,6 @@ void InstallWin32Platform(HACCEL *accelerators, HWND *editorControls) {
     gRunHost.setStatusText = SetStatusLine;
     gRunHost.getStatusText = GetStatusLine;
     gRunHost.flushRunOutput = FlushRunOutput;
-    gRunHost.unlockUi = UnlockAfterRun;
     gRunHost.elementActionInProgress = ElementActionRunning;
     gRunHost.beginPlotterOutput = BeginPlotterOutput;
     gRunHost.endPlotterOutput = EndPlotterOutput;
