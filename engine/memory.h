@@ -78,6 +78,14 @@ const char *UnescapeFormat(const char *text);
 // anything else. Formats from files pass here before they reach printf.
 int CountDoubleConversions(const char *format);
 
+// Whether two texts are the same: strcmp's equality by a loop of its own,
+// where strcmp would be a call into the C runtime's library on paths that
+// look texts up at every point.
+inline bool SameText(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 // ParseEscapeDigits (escapes.h), but leaves *pos on the last digit read.
 unsigned char ParseDigits(const char **pos, int base, int maxDigits);
 

@@ -28,6 +28,8 @@ extern "C" __attribute__((used, optimize("no-tree-loop-distribute-patterns"))) v
 
 #include <fmt/format.h>
 
+#include "memory.h"
+
 namespace {
 
 // A format taken apart once: the literal text around the conversion
@@ -112,13 +114,6 @@ PreparedFormat Prepare(const char *format) {
         }
     }
     return p;
-}
-
-// Whether two texts are the same, without a call into the C runtime's
-// library: a format is looked up at every value.
-bool SameText(const char *a, const char *b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
 }
 
 const PreparedFormat &Prepared(const char *format) {

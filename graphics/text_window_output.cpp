@@ -66,13 +66,6 @@ struct DecodedFormat {
 DecodedFormat gDecodedFormats[16];
 unsigned gNextDecodedFormat;
 
-// Whether two texts are the same, without a call into the C runtime's
-// library: the formats are looked up at every value.
-bool SameText(const char *a, const char *b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
 // The decoded format, and whether it is safe; a format too long to keep is
 // decoded into UnescapeFormat's buffer.
 const char *DecodedColumnFormat(const char *format, bool *safe) {

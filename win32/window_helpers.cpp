@@ -9,6 +9,7 @@
 
 #include "coarse_clock.h"
 #include "help_engine.h"
+#include "memory.h"
 #include "messages.h"
 #include "settings.h"
 
@@ -221,13 +222,6 @@ void GrowMaximumTracking(HWND child, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-// Asked at every point of a run: a loop of its own, where strcmp would be a
-// call into the C runtime's library.
-bool SameClassName(const char *a, const char *b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
 struct KnownWindow {
     HWND window;
     char className[16];
@@ -276,7 +270,7 @@ bool KnownWindowRecord(HWND window, const char *className, void **record) {
         gKnownWindows.push_back(k);
         known = &gKnownWindows.back();
     }
-    if (!SameClassName(known->className, className)) {
+    if (!SameText(known->className, className)) {
         *record = nullptr;
         return true;
     }
