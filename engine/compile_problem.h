@@ -25,7 +25,7 @@ enum ExpressionKind {
 #include "problem_settings.h"
 
 // Code of the status line's "First expression" and "Second expression":
-// gStatusLineCode of bridges.h.
+// gStatusLineCode of workspace.h.
 #include "bridges.h"
 
 // The failing compile, for the dialog: kind, index within its array, element

@@ -63,7 +63,7 @@ extern ColumnEntry *gColumnTable;  // 2n + 9 entries
 // entries); switched for graphics elements while their expressions compile.
 // Null: the column table itself.
 extern ColumnEntry *gNameTable;
-// The names the compiler binds: the column table's, but the 16 element
+// How many names gNameTable holds: the column table's, but the 16 element
 // names while graphics elements compile and draw.
 extern int gColumnCount;
 // Entries of gColumnTable itself (2n + 9, 0 when there is none).

@@ -482,8 +482,6 @@ void FillItem(DialogSession &s, size_t i) {
     switch (item.type) {
     case kItemCheck: c.SetChecked(id, item.target && *static_cast<int32_t *>(item.target) != 0); break;
     case kItemInt:
-        if (item.target) c.SetText(id, std::to_string(*static_cast<int32_t *>(item.target)));
-        break;
     case kItemStackLength:
     case kItemPcodeLength:
         if (item.target) c.SetText(id, std::to_string(*static_cast<int32_t *>(item.target)));
@@ -534,17 +532,14 @@ struct Pending {
     std::string s;
 };
 
-// Reads item i (or its radio group) into p; false with the message when it
-// cannot be stored.
 // The lengths an item of a length type accepts.
-bool LengthLimits(int type, uint32_t *low, uint32_t *high) {
-    switch (type) {
-    case kItemStackLength: *low = kMinStackLength, *high = kMaxStackLength; return true;
-    case kItemPcodeLength: *low = kMinPcodeLength, *high = kMaxPcodeLength; return true;
-    }
-    return false;
+void LengthLimits(int type, uint32_t *low, uint32_t *high) {
+    if (type == kItemStackLength) *low = kMinStackLength, *high = kMaxStackLength;
+    else *low = kMinPcodeLength, *high = kMaxPcodeLength;
 }
 
+// Reads item i (or its radio group) into p; false with the message when it
+// cannot be stored.
 bool CheckItem(DialogSession &s, size_t i, Pending &p, int *message, std::string (&args)[3]) {
     std::string *arg = &args[0];
     DialogItem &item = s.items[i];
