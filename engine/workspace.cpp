@@ -116,17 +116,23 @@ void AddWorkspaceReleaseHook(WorkspaceReleaseHook hook) {
     if (gReleaseHookCount < kMaxReleaseHooks) gReleaseHooks[gReleaseHookCount++] = hook;
 }
 
+namespace {
+
+// The value stack becomes `block` of `length` slots, empty.
+void AdoptValueStack(double *block, unsigned length) {
+    gValueStack.base = gValueStack.top = block;
+    gValueStack.limit = block ? block + (length - 1) : nullptr;
+    if (block) AddEvalAbortHook(ResetValueStack);
+}
+
+}  // namespace
+
 int AllocValueStack() {
     FreeAndNull(gValueStack.base);
-    AllocArray(gValueStack.base, gStackLength);
-    if (!gValueStack.base) {
-        gValueStack.top = gValueStack.limit = nullptr;
-        return 0;
-    }
-    gValueStack.top = gValueStack.base;
-    gValueStack.limit = gValueStack.base + (gStackLength - 1);
-    AddEvalAbortHook(ResetValueStack);
-    return 1;
+    double *block = nullptr;
+    AllocArray(block, gStackLength);
+    AdoptValueStack(block, gStackLength);
+    return block != nullptr;
 }
 
 void ResetValueStack() {
@@ -164,10 +170,8 @@ int SetWorkspaceLengths(unsigned stackLength, unsigned pcodeLength) {
     }
     if (newStack) {
         FreeAndNull(gValueStack.base);
-        gValueStack.base = gValueStack.top = stack;
-        gValueStack.limit = stack + (stackLength - 1);
+        AdoptValueStack(stack, stackLength);
         gStackLength = stackLength;
-        AddEvalAbortHook(ResetValueStack);
     }
     if (newBuffer) {
         FreeAndNull(gPcodeBuffer);
