@@ -13,6 +13,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "problem_settings.h"
+#include "quiet_compare.h"
 #include "run_control.h"
 #include "run_host.h"
 #include "settings.h"
@@ -380,7 +381,7 @@ void PrepareTrajectoryStart() {
 int FinishCallback(const double *y) {
     gInfinityReached = 0;
     for (int i = 0; i < Dimension(); ++i)
-        if (std::fabs(y[i]) >= gInfinityLimit) gInfinityReached = 1;
+        if (QuietGreaterEqual(std::fabs(y[i]), gInfinityLimit)) gInfinityReached = 1;
     if (gMask87) CheckFpuStatus();
     return gRunState.stopRequested || gRunState.trajectoryAborted || gInfinityReached ? 1 : 0;
 }
