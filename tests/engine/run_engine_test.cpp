@@ -931,6 +931,18 @@ TEST_F(RunEngineTest, SkipLeavesOutTheNextPoint) {
     EXPECT_EQ(times.size(), 4u);  // 0.5 left out
 }
 
+// A SKIP that a window meets in its own expressions is that window's: the
+// next point still reaches every window.
+TEST_F(RunEngineTest, ASkipMetByAWindowLeavesTheNextPointAlone) {
+    gRunHost.addTextOdePoint = [](void *, const RunPoint *p) {
+        Record(kRunChildText, p->first);
+        if (!p->first && gOutputTime == 0.5) SKIP(1, 0);
+    };
+    Start();
+    EXPECT_EQ(GraphTimes(), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+    EXPECT_EQ(gSkipOutputPoint, 0);
+}
+
 // A SKIP in a status expression leaves out that status text alone: every
 // window still gets every point, the next one included.
 TEST_F(RunEngineTest, ASkipInTheStatusLineLeavesOutOnlyItsOwnText) {
