@@ -5,6 +5,7 @@
 
 #include "eval_errors.h"
 #include "math_routines.h"
+#include "quiet_compare.h"
 
 // gHeavisideZero ("Heaviside(0)") is a problem setting: problem_settings.cpp.
 
@@ -23,7 +24,7 @@ inline double Rounded(double v) {
 
 double ROUND(double x) {
     double f = std::floor(x);
-    return (x - f >= 0.5) ? f + 1.0 : f;
+    return QuietGreaterEqual(x - f, 0.5) ? f + 1.0 : f;
 }
 
 double ROUNDMULTIPLE(double a, double b) { return b * ROUND(Rounded(a / b)); }
@@ -32,19 +33,20 @@ double FRACC(double x) { return x - std::floor(x); }
 
 double MOD(double a, double b) {
     double r = std::fmod(a, b);
-    return r < 0 ? r + std::fabs(b) : r;
+    return QuietLess(r, 0) ? r + std::fabs(b) : r;
 }
 
 double DIV(double a, double b) { return (a - MOD(a, b)) / b; }
 
+// A NaN takes the last branch of SGN and of STEP: -1 and 0.
 double SGN(double x) {
-    if (x > 0) return 1.0;
+    if (QuietGreater(x, 0)) return 1.0;
     if (x == 0) return 0.0;
     return -1.0;
 }
 
 double STEP(double x) {
-    if (x > 0) return 1.0;
+    if (QuietGreater(x, 0)) return 1.0;
     if (x == 0) return gHeavisideZero;
     return 0.0;
 }
@@ -56,7 +58,7 @@ double SINGLE(double x) {
     return f;
 }
 
-double CHOP2(double a, double b) { return std::fabs(a) < b ? 0.0 : a; }
+double CHOP2(double a, double b) { return QuietLess(std::fabs(a), b) ? 0.0 : a; }
 
 double CHOP(double x) { return CHOP2(x, 1e-10); }
 
@@ -88,12 +90,12 @@ double CheckedPow(double a, double b) {
 }  // namespace
 
 double POW(double a, double b) {
-    if (gPowerDenominator > 0 && a < 0 && b != 0 && b != std::floor(b)) {
+    if (gPowerDenominator > 0 && QuietLess(a, 0) && b != 0 && b != std::floor(b)) {
         // b = n / i with odd i: the real i-th root of a^n.
         for (long long i = 1; i <= gPowerDenominator; i += 2) {
             double d = Rounded(static_cast<double>(i) * b);
             double n = ROUND(d);
-            if (std::fabs(n - d) < 3e-15) {
+            if (QuietLess(std::fabs(n - d), 3e-15)) {
                 double h = std::pow(a, n);
                 double inverse = 1.0 / static_cast<double>(i);
                 return h < 0 ? -std::pow(-h, inverse) : std::pow(h, inverse);
@@ -105,14 +107,14 @@ double POW(double a, double b) {
 
 double NROOT(double a, double n) {
     bool oddInteger = std::isfinite(n) && n == std::floor(n) && std::fmod(n, 2.0) != 0;
-    if (a < 0 && oddInteger) return -std::pow(-a, 1.0 / n);
+    if (QuietLess(a, 0) && oddInteger) return -std::pow(-a, 1.0 / n);
     return CheckedPow(a, 1.0 / n);
 }
 
 // ---- Gamma and factorial ----
 
 double LNGAMMA(double x) {
-    if (x <= 0) return ReportMathDomainError(x, "lnGamma");
+    if (QuietLessEqual(x, 0)) return ReportMathDomainError(x, "lnGamma");
     if (std::isinf(x)) return x;  // the series below would give inf - inf
     // Lanczos' approximation with six terms (relative error below 2e-10).
     static const double kCoefficients[6] = {76.18009172947146,     -86.50532032941678,
@@ -180,7 +182,7 @@ double UnrollBelow(double x, double limit, double offset, double (*top)(double))
 
 double FACTORIAL(double x) {
     bool integer = x == std::floor(x);
-    if (x < 0) {
+    if (QuietLess(x, 0)) {
         if (integer) return ReportMathDomainError(x, "factorial");
         return UnrollBelow(x, 0.0, 1.0, FACTORIAL);
     }
@@ -190,7 +192,7 @@ double FACTORIAL(double x) {
 
 double GAMMA(double x) {
     bool integer = x == std::floor(x);
-    if (x < 1) {
+    if (QuietLess(x, 1)) {
         if (integer) return ReportMathDomainError(x, "gamma");
         return UnrollBelow(x, 1.0, 0.0, GAMMA);
     }
@@ -314,7 +316,7 @@ double BranchDistance(double x) { return 2.0 * kE * (x + kInverseE); }
 }  // namespace
 
 double LAMBERTW(double x) {
-    if (!(x >= -kInverseE) || std::isinf(x)) RaiseEvalError(kEvalLambertBadArgument);
+    if (!QuietGreaterEqual(x, -kInverseE) || std::isinf(x)) RaiseEvalError(kEvalLambertBadArgument);
     if (x == 0) return 0.0;
     if (x < -0.36777944117144233) {
         // Within 1e-4 of the branch point: the series in sqrt(x + 1/e).
@@ -336,7 +338,7 @@ double LAMBERTW(double x) {
 }
 
 double LAMBERTW1(double x) {
-    if (!(x >= -kInverseE && x < 0)) RaiseEvalError(kEvalLambertBadArgument);
+    if (!(QuietGreaterEqual(x, -kInverseE) && x < 0)) RaiseEvalError(kEvalLambertBadArgument);
     double w;
     if (x >= -1e-6) {
         double l1 = std::log(-x);
@@ -445,7 +447,7 @@ uint32_t IntegerPartModulo(double x, double m) {
 
 // Reduces an HSV argument into [0, 1]: outside it, the remainder modulo 1.
 double UnitInterval(double x) {
-    if (x >= 0 && x <= 1) return x;
+    if (QuietGreaterEqual(x, 0) && x <= 1) return x;
     double r = std::fmod(x, 1.0);
     if (std::isnan(r)) return 0.0;
     return r < 0 ? Rounded(r + 1.0) : r;
@@ -490,7 +492,7 @@ PackedColor HsvToColor(double h, double s, double v) {
 }
 
 PackedColor PenColorFromValue(double x) {
-    if (x >= 0) return IntegerPartModulo(x, 16777216.0);
+    if (QuietGreaterEqual(x, 0)) return IntegerPartModulo(x, 16777216.0);
     if (std::isnan(x)) return gColorPalette[0];
     return gColorPalette[IntegerPartModulo(Rounded(-x - 1.0), 16)];
 }

@@ -123,6 +123,13 @@ namespace {
 // the runtime's default result stands.
 int __cdecl OnMathLibraryError(struct _exception *e) {
     if (gRecoveryDepth == 0) return 0;
+    // A NaN argument is no error of the call: its result is a NaN, as the
+    // host's library gives it without a report.
+    const bool oneArgument = gIsOneArgumentBuiltin && gIsOneArgumentBuiltin(e->name);
+    if (std::isnan(e->arg1) || (!oneArgument && std::isnan(e->arg2))) {
+        e->retval = oneArgument ? e->arg1 : e->arg1 + e->arg2;
+        return 1;
+    }
     MathErrorRecord record = {e->type, e->name, e->arg1, e->arg2, e->retval};
     const int handled = ReportMathError(&record);  // returns for underflow only
     e->retval = record.retval;

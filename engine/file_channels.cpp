@@ -12,6 +12,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "platform.h"
+#include "quiet_compare.h"
 #include "run_state.h"
 #include "string_ids.h"
 
@@ -40,7 +41,7 @@ constexpr int kBitmapPathSize = 2 * kChannelTextSize + 1024;
 
 bool ChannelNumber(double x, int *n) {
     const double r = ROUND(x);
-    if (!(r >= INT_MIN && r <= INT_MAX)) return false;  // NaN fails too
+    if (!(QuietGreaterEqual(r, INT_MIN) && r <= INT_MAX)) return false;  // NaN fails too
     *n = static_cast<int>(r);
     return true;
 }
@@ -150,8 +151,8 @@ bool Fail(int id) {
 // Clamps to the float range first: a double beyond it becomes an infinity,
 // not an undefined conversion.
 float ToSingle(double x) {
-    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
-    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+    if (QuietGreater(x, FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (QuietLess(x, -FLT_MAX)) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(x);
 }
 

@@ -14,6 +14,7 @@
 #include "math_plugins.h"
 #include "opcodes.h"
 #include "platform.h"
+#include "quiet_compare.h"
 #include "workspace.h"
 
 
@@ -1060,15 +1061,15 @@ BINARY(IntDiv, DIV(a, acc))
 BINARY(Mod, MOD(a, acc))
 BINARY(Pow, POW(a, acc))
 BINARY(NthRoot, NROOT(a, 1 / acc))
-BINARY(Less, a < acc ? 1.0 : 0.0)
-BINARY(Greater, a > acc ? 1.0 : 0.0)
-BINARY(LessEqual, a <= acc ? 1.0 : 0.0)
-BINARY(GreaterEqual, a >= acc ? 1.0 : 0.0)
+BINARY(Less, QuietLess(a, acc) ? 1.0 : 0.0)
+BINARY(Greater, QuietGreater(a, acc) ? 1.0 : 0.0)
+BINARY(LessEqual, QuietLessEqual(a, acc) ? 1.0 : 0.0)
+BINARY(GreaterEqual, QuietGreaterEqual(a, acc) ? 1.0 : 0.0)
 BINARY(Equal, a == acc ? 1.0 : 0.0)
 BINARY(NotEqual, a != acc ? 1.0 : 0.0)
 // The lower operand stays unless the top is greater (smaller): NaN keeps it.
-BINARY(Max, acc > a ? acc : a)
-BINARY(Min, acc < a ? acc : a)
+BINARY(Max, QuietGreater(acc, a) ? acc : a)
+BINARY(Min, QuietLess(acc, a) ? acc : a)
 LNegate: acc = -acc; ++ip; NEXT;
 LNot: acc = acc == 0 ? 1.0 : 0.0; ++ip; NEXT;
 LCall0Push: sp[-1] = acc;

@@ -11,6 +11,7 @@
 #include "fpu_faults.h"
 #include "mathlink.h"
 #include "opcodes.h"
+#include "quiet_compare.h"
 #include "workspace.h"
 
 // Every error leaves by a jump to the caller's recovery point: nothing in
@@ -208,17 +209,17 @@ OpCallMath:
 OpIf: {
     // Both offsets count from the first offset word, at pc.
     const double c = *--sp;
-    if (c > 0) pc += 8;
+    if (QuietGreater(c, 0)) pc += 8;
     else pc += ReadPcodeInt(c == 0 ? pc : pc + 4);
     NEXT;
 }
-OpMax: --sp; if (*sp > sp[-1]) sp[-1] = *sp; NEXT;
-OpMin: --sp; if (*sp < sp[-1]) sp[-1] = *sp; NEXT;
-// A NaN operand makes every comparison false but "!=".
-OpLess: --sp; sp[-1] = sp[-1] < *sp ? 1.0 : 0.0; NEXT;
-OpGreater: --sp; sp[-1] = sp[-1] > *sp ? 1.0 : 0.0; NEXT;
-OpLessEqual: --sp; sp[-1] = sp[-1] <= *sp ? 1.0 : 0.0; NEXT;
-OpGreaterEqual: --sp; sp[-1] = sp[-1] >= *sp ? 1.0 : 0.0; NEXT;
+OpMax: --sp; if (QuietGreater(*sp, sp[-1])) sp[-1] = *sp; NEXT;
+OpMin: --sp; if (QuietLess(*sp, sp[-1])) sp[-1] = *sp; NEXT;
+// A NaN operand makes every comparison false but "!=", and raises no flag.
+OpLess: --sp; sp[-1] = QuietLess(sp[-1], *sp) ? 1.0 : 0.0; NEXT;
+OpGreater: --sp; sp[-1] = QuietGreater(sp[-1], *sp) ? 1.0 : 0.0; NEXT;
+OpLessEqual: --sp; sp[-1] = QuietLessEqual(sp[-1], *sp) ? 1.0 : 0.0; NEXT;
+OpGreaterEqual: --sp; sp[-1] = QuietGreaterEqual(sp[-1], *sp) ? 1.0 : 0.0; NEXT;
 OpEqual: --sp; sp[-1] = sp[-1] == *sp ? 1.0 : 0.0; NEXT;
 OpNotEqual: --sp; sp[-1] = sp[-1] != *sp ? 1.0 : 0.0; NEXT;
 // && and || leave the deciding operand as the result.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "eval_errors.h"
+#include "quiet_compare.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ double ReportMathDomainError(double x, const char *name) {
 double Log1p(double x) {
     int32_t hx = HighWord(x);
     int32_t ax = hx & 0x7fffffff;
-    if (x < -1.0 || (std::isnan(x) && hx < 0)) return ReportMathDomainError(x, "log1p");
+    if (QuietLess(x, -1.0) || (std::isnan(x) && hx < 0)) return ReportMathDomainError(x, "log1p");
     if (x == -1.0) return -HUGE_VAL;
     if (ax >= 0x7ff00000) return x + x;  // +infinity, NaN
 
@@ -137,7 +138,7 @@ double ARCSINH(double x) {
 }
 
 double ARCCOSH(double x) {
-    if (x < 1.0) return ReportMathDomainError(x, "arccosh");
+    if (QuietLess(x, 1.0)) return ReportMathDomainError(x, "arccosh");
     if (std::isinf(x) || std::isnan(x)) return x + x;
     if (x >= kTwo28) return std::log(x) + kLn2;
     if (x == 1.0) return 0.0;
@@ -148,7 +149,7 @@ double ARCCOSH(double x) {
 
 double ARCTANH(double x) {
     double t = std::fabs(x);
-    if (!(t < 1.0)) return ReportMathDomainError(x, "arctanh");  // NaN too
+    if (!QuietLess(t, 1.0)) return ReportMathDomainError(x, "arctanh");  // NaN too
     if (t < kTwoMinus28) return x;
     double w;
     if (t < 0.5) {

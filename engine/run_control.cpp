@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "builtin_math.h"
+#include "quiet_compare.h"
 #include "run_host.h"
 #include "run_state.h"
 
@@ -50,7 +51,10 @@ double PAUSE(double x) {
     const int saved = gPause;
     const double r = ROUND(x);
     // Out of int range (or NaN): the longest wait of its sign.
-    gPause = r >= 2147483647.0 ? 2147483647 : r <= -2147483647.0 ? -2147483647 : r == r ? static_cast<int>(r) : 0;
+    gPause = QuietGreaterEqual(r, 2147483647.0)  ? 2147483647
+             : QuietLessEqual(r, -2147483647.0) ? -2147483647
+             : r == r                           ? static_cast<int>(r)
+                                                : 0;
     if (gStartPauseHook) gStartPauseHook(0);
     gPause = saved;
     return 0;
@@ -59,6 +63,6 @@ double PAUSE(double x) {
 double BACKWARD() { return gForward ? 0 : 1; }
 
 double TIME(double x) {
-    const unsigned since = x > 0 ? gRunStartTick : x < 0 ? gProgramStartTick : gTrajectoryStartTick;
+    const unsigned since = QuietGreater(x, 0) ? gRunStartTick : QuietLess(x, 0) ? gProgramStartTick : gTrajectoryStartTick;
     return static_cast<double>(RunTickCount() - since);
 }

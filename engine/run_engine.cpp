@@ -13,6 +13,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "problem_settings.h"
+#include "quiet_compare.h"
 #include "run_control.h"
 #include "run_host.h"
 #include "settings.h"
@@ -65,20 +66,39 @@ int gHandedValid;
 
 bool AlreadyHandedOut() { return gHandedValid && gOutputTime == gHandedTime; }
 
-void HandOut() {
-    if (AlreadyHandedOut()) return;
-    ProcessOutputPoint();
-    gHandedTime = gOutputTime;
-    gHandedValid = 1;
-}
-
-// A scan value run again by Continue after a stop: its windows already
-// hold its start and its points up to `through`, and get only what follows.
+// A scan value or a family member run again by Continue after a stop: its
+// windows already hold its start and, when `handed`, its points up to
+// `through`, and get only what follows.
 struct ResumedValue {
     int on;
+    int handed;
     double through;
 };
 ResumedValue gResumed;
+
+// a lies ahead of b in the direction of integration.
+bool Ahead(double a, double b) { return gForward ? a > b : a < b; }
+
+bool HandedOutBeforeTheStop(double t) { return gResumed.on && gResumed.handed && !Ahead(t, gResumed.through); }
+
+ResumedValue ResumeAfterTheHandedOut(bool resuming) {
+    return ResumedValue{resuming ? 1 : 0, gHandedValid, gHandedTime};
+}
+
+void HandOut() {
+    if (AlreadyHandedOut()) return;
+    if (HandedOutBeforeTheStop(gOutputTime)) {
+        // A SKIP of it was taken then. The windows hold it and what came
+        // before it up to `through`, whether stopped again here or not.
+        gSkipOutputPoint = 0;
+        PumpRunMessages();
+        gHandedTime = gResumed.through;
+    } else {
+        ProcessOutputPoint();
+        gHandedTime = gOutputTime;
+    }
+    gHandedValid = 1;
+}
 
 // Where the next target is read from "Discontinuities".
 const char *gDiscontinuityRest;
@@ -109,9 +129,6 @@ unsigned Now() { return RunTickCount(); }
 void CopyVector(double *to, const double *from) {
     if (to != from) std::memmove(to, from, sizeof(double) * Dimension());
 }
-
-// a lies ahead of b in the direction of integration.
-bool Ahead(double a, double b) { return gForward ? a > b : a < b; }
 
 void ForEachChild(RunChildProc proc, int arg) {
     if (gRunHost.forEachChild) gRunHost.forEachChild(proc, arg);
@@ -238,8 +255,19 @@ void EndFamily() {
     if (gMask87) CheckFpuStatus();
 }
 
+// The family member whose start the windows got last, valid once its
+// initial point was handed out.
+struct StartedMember {
+    int valid;
+    double x, y;
+};
+StartedMember gStartedMember;
+
 // Runs member(fx, fy) of the family in order; a continued run starts with
 // the member that was interrupted (both counters were advanced past it).
+// That member is computed again from its initial point, but its windows
+// get only the points they did not get before the stop, so that a stopped
+// and continued family writes what an uninterrupted one writes.
 // The counters are wider than the limits, so stepping past INT_MAX ends
 // the loop instead of wrapping.
 void RunFamilyLoops(void (*member)()) {
@@ -250,12 +278,17 @@ void RunFamilyLoops(void (*member)()) {
         gFamilyX = gFamilyCounterX;
         gFamilyCounterY = firstPass && continued ? Clamp(gFamilyCounterY - 1, gPhaseYMin, gPhaseYMax)
                                                  : gPhaseYMin;
-        firstPass = false;
         while (!gRunState.stopRequested && gFamilyCounterY <= gPhaseYMax) {
             gFamilyY = gFamilyCounterY;
+            const bool resuming = firstPass && continued && MoreThanOneMember() && gStartedMember.valid &&
+                                  gStartedMember.x == gFamilyX && gStartedMember.y == gFamilyY;
+            firstPass = false;
+            gResumed = ResumeAfterTheHandedOut(resuming);
             member();
+            gResumed.on = 0;
             gFamilyCounterY += 1;
         }
+        firstPass = false;
         gFamilyCounterX += 1;
     }
 }
@@ -266,7 +299,11 @@ void StartMember() {
     gRunState.trajectoryAborted = 0;
     gInfinityReached = 0;
     if (MoreThanOneMember()) gRunState.canContinue = 0;
-    if (!gRunState.canContinue) ComputeInitialPoint();
+    if (!gRunState.canContinue) {
+        gStartedMember.valid = 0;
+        ComputeInitialPoint();
+        gStartedMember = StartedMember{1, gFamilyX, gFamilyY};
+    }
 }
 
 // The next target time, or the trajectory's end. Targets of
@@ -380,7 +417,7 @@ void PrepareTrajectoryStart() {
 int FinishCallback(const double *y) {
     gInfinityReached = 0;
     for (int i = 0; i < Dimension(); ++i)
-        if (std::fabs(y[i]) >= gInfinityLimit) gInfinityReached = 1;
+        if (QuietGreaterEqual(std::fabs(y[i]), gInfinityLimit)) gInfinityReached = 1;
     if (gMask87) CheckFpuStatus();
     return gRunState.stopRequested || gRunState.trajectoryAborted || gInfinityReached ? 1 : 0;
 }
@@ -445,7 +482,7 @@ void RunBifurcationScan() {
         gScan.index = 0;
         gScan.step = step;
     }
-    gResumed = ResumedValue{resuming ? 1 : 0, gHandedValid ? gHandedTime : -HUGE_VAL};
+    gResumed = ResumeAfterTheHandedOut(resuming);
     const long long last = LastScanIndex();
     while (!gRunState.stopRequested && gScan.index <= last) {
         gTrajectoryValue = ScanValue(gScan.index);
@@ -696,21 +733,21 @@ int VR_PLUGIN_CALL MapOutputCallback(double t, const double *y) {
     if (gOutputTime <= t) {
         std::memcpy(gOutputValues, y, sizeof(double) * Dimension());
         gOutputTime = t;
-        if (gResumed.on && t <= gResumed.through) {
-            // Handed out before the stop: a SKIP of it was taken then.
-            gSkipOutputPoint = 0;
-            PumpRunMessages();
-        } else {
-            HandOut();
-        }
+        HandOut();
     }
     return FinishCallback(y);
 }
 
 void ProcessOutputPoint() {
     if (gPacing) PaceOutputPoint();
-    if (gSkipOutputPoint) gSkipOutputPoint = 0;
-    else DispatchToChildren(0);
+    if (gSkipOutputPoint) {
+        gSkipOutputPoint = 0;
+    } else {
+        DispatchToChildren(0);
+        // A SKIP met by a window left out that window's point; the next
+        // point's flag is the equations' own.
+        gSkipOutputPoint = 0;
+    }
     if (gPause != 0 && gOutputTime != gInitialTime) StartPause(0);
     PumpRunMessages();
     gLastOutputTime = gOutputTime;

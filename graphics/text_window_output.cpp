@@ -374,8 +374,14 @@ int AddOdePoint(TextWindowState *s, const RunPoint &point) {
     const int n = static_cast<int>(gDimension);
     double t = point.t;
     double *saved = nullptr;
+    // A SKIP in the condition leaves out this window's point alone; met in
+    // the search for a crossing's time it leaves out nothing.
+    const int skip = gSkipOutputPoint;
+    bool skipped = false;
     if (s->increasing || s->decreasing) {
+        gSkipOutputPoint = 0;
         const double value = EvaluateWindowCondition(point.t);
+        skipped = gSkipOutputPoint != 0;
         const int8_t sign = value >= 0 ? 1 : -1;
         const bool crossing = (s->increasing && s->sign == -1 && sign == 1) ||
                               (s->decreasing && s->sign == 1 && sign == -1);
@@ -398,6 +404,7 @@ int AddOdePoint(TextWindowState *s, const RunPoint &point) {
                     std::memcpy(point.values, saved, sizeof(double) * n);
                     std::free(saved);
                     s->previousTime = point.t;
+                    gSkipOutputPoint = skip;
                     return StopRun(r - 3);
                 }
             }
@@ -406,9 +413,10 @@ int AddOdePoint(TextWindowState *s, const RunPoint &point) {
         }
         s->previousTime = point.t;
         gTrajectoryValue = s->crossingTime;
+        gSkipOutputPoint = skip;
         if (!crossing && s->poincare) return 0;
     }
-    const int r = OutputPoint(s, t, point.values);
+    const int r = skipped ? 0 : OutputPoint(s, t, point.values);
     if (saved) {
         std::memcpy(point.values, saved, sizeof(double) * n);
         std::free(saved);
@@ -443,10 +451,17 @@ void StartHistogram(TextWindowState *s) {
     if (!s->bins) s->histogram = 0;
 }
 
-void AddToHistogram(TextWindowState *s, const RunPoint &point) {
+// False when a SKIP in the column leaves the point out of the histogram
+// (and out of nothing else).
+bool AddToHistogram(TextWindowState *s, const RunPoint &point) {
     double v = 0;
+    const int skip = gSkipOutputPoint;
+    gSkipOutputPoint = 0;
     if (s->expressions && s->expressions[0] && s->expressions[0][0] && s->codes && s->codes[0])
         EvaluateTextColumn(0, point.t, point.values, &v);
+    const bool skipped = gSkipOutputPoint != 0;
+    gSkipOutputPoint = skip;
+    if (skipped) return false;
     const double begin = gScanBegin, end = gScanEnd;
     if (s->bins && ((begin < end && begin <= v && v < end) || (begin > end && end <= v && v < begin))) {
         int bin = static_cast<int>(std::floor((v - begin) / (end - begin) * s->binCount));
@@ -454,6 +469,7 @@ void AddToHistogram(TextWindowState *s, const RunPoint &point) {
         if (bin >= 0) ++s->bins[bin];
     }
     ++s->histogramPoints;
+    return true;
 }
 
 }  // namespace
@@ -523,8 +539,7 @@ int AddTextWindowMapPoint(TextWindowState *s, const RunPoint &point) {
     }
     if (s->count == 0) return 0;
     if (s->histogram) {
-        AddToHistogram(s, point);
-        if (s->histogramPoints % s->histogram == 0 && gProblemKind == kMap && s->bins && s->binCount > 1)
+        if (AddToHistogram(s, point) && s->histogramPoints % s->histogram == 0 && gProblemKind == kMap && s->bins && s->binCount > 1)
             return WriteHistogram(s);
         return 0;
     }

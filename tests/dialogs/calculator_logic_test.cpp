@@ -120,4 +120,24 @@ TEST_F(CalculatorTest, AFaultLeavesNoValue) {
     gMask87 = kDefaultMask87;
 }
 
+// A NaN compared gives the defined value, where a NaN made out of numbers
+// is the invalid operation it always was (status word tested, as above).
+TEST_F(CalculatorTest, NanArgumentsGiveTheirDefinedValues) {
+    gMask87 = 1;
+    ApplyFpuOptions();
+    const struct {
+        const char *text, *shown;
+    } cases[] = {
+        {"SGN(NAN())", "-1"},          {"STEP(NAN())", "0"},      {"IF(NAN(), 1, 2, 3)", "3"},
+        {"NAN() < 1", "0"},            {"MAX(1, NAN())", "1"},    {"ISNAN(ROUND(NAN()) + MOD(NAN(), 2))", "1"},
+        {"ISNAN(CHOP(NAN()) + GAMMA(NAN()))", "1"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Evaluate(c.text), c.shown) << c.text;
+    EXPECT_TRUE(gRecorder.boxes.empty());
+    EXPECT_EQ(Evaluate("0/0 < 1"), "");
+    ASSERT_EQ(gRecorder.boxes.size(), 1u);
+    EXPECT_EQ(gRecorder.boxes[0].text, "Invalid operation");
+    gMask87 = kDefaultMask87;
+}
+
 }  // namespace

@@ -257,6 +257,26 @@ TEST_F(FusedEquationsTest, EveryOpcodeGivesTheInterpretersBitsAndErrors) {
     }
 }
 
+// Comparisons, MAX and MIN of a NaN run in the form itself and raise no
+// invalid-operation flag, which traps under the default control word.
+TEST_F(FusedEquationsTest, ComparisonsOfANanRaiseNoInvalidFlag) {
+    ASSERT_TRUE(CompileEquations("(x[1] < x[2]) + (x[1] > x[2]) * 2 + (x[1] <= x[3]) * 4 + (x[1] >= x[3]) * 8",
+                                 "MAX(x[2], x[1]) - MIN(x[3], x[1]) + MAX(x[1], 5) * 0",
+                                 "(x[1] != x[1]) + (x[1] == x[1]) * 2"));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(FusedEquationCovered(i), 1) << i;
+    SetState(2, kNaN, 1, -1);
+    __asm__ volatile("fnclex");
+    const Result fused = Evaluate(gEquationCode, 3, true);
+    const unsigned status = ReadFpuStatusWord();
+    __asm__ volatile("fnclex");
+    EXPECT_EQ(status & 1, 0u);
+    ASSERT_EQ(fused.jump, 0);
+    EXPECT_EQ(fused.out[0], Bits(0));
+    EXPECT_EQ(fused.out[1] & 0x7FF0000000000000u, 0x7FF0000000000000u);  // 2 + NaN * 0
+    EXPECT_EQ(fused.out[2], Bits(1));
+    ExpectSame(gEquationCode, 3, "comparisons of a NaN");
+}
+
 // Each fails in its own way at run time; the form must fail the same way,
 // after the same equations were written.
 TEST_F(FusedEquationsTest, ErrorsAreTheInterpretersAtTheSamePoint) {

@@ -22,6 +22,7 @@
 #include "settings.h"
 #include "solver_method.h"
 #include "workspace.h"
+#include "x87_unit.h"
 
 namespace {
 
@@ -194,6 +195,98 @@ TEST_F(InterpreterTest, StandardFunctionsAreBoundToTheirMeaning) {
         EXPECT_TRUE(SameValue(v, c.value) || std::fabs(v - c.value) <= 1e-15 * std::fabs(c.value))
             << c.text << " gave " << v;
     }
+}
+
+// A NaN argument: the result the definitions give (the last branch of every
+// comparison but "!="), or the defined error, and never the invalid-operation
+// flag, which traps under the default control word. Only an operation that
+// makes a NaN out of numbers raises it. u holds the NaN in a cell, where
+// nothing can fold it away.
+struct NanCase {
+    const char *text;
+    double value;     // kAnyValue: any number
+    int jump;         // 0: returns value; else the recovery point's value
+    bool invalid;     // the invalid-operation flag is raised
+};
+constexpr double kAnyValue = -12345.5;
+
+const NanCase kNanCases[] = {
+    {"SGN(u)", -1, 0, false},           {"SIGN(u)", -1, 0, false},
+    {"STEP(u)", 0, 0, false},           {"IF(u, 1, 2)", 1, 0, false},
+    {"IF(u, 1, 2, 3)", 3, 0, false},    {"u ? 2 : 3", 2, 0, false},
+    {"MAX(u, 1)", kNaN, 0, false},      {"MAX(1, u)", 1, 0, false},
+    {"MIN(u, 1)", kNaN, 0, false},      {"MIN(1, u)", 1, 0, false},
+    {"u < 1", 0, 0, false},             {"u > 1", 0, 0, false},
+    {"u <= 1", 0, 0, false},            {"1 >= u", 0, 0, false},
+    {"u == u", 0, 0, false},            {"u != u", 1, 0, false},
+    {"NAN() < 1", 0, 0, false},         {"!u", 0, 0, false},
+    {"u && 2", 2, 0, false},            {"u || 2", kNaN, 0, false},
+    {"ROUND(u)", kNaN, 0, false},       {"ROUNDMULTIPLE(u, 2)", kNaN, 0, false},
+    {"MOD(u, 3)", kNaN, 0, false},      {"MOD(3, u)", kNaN, 0, false},
+    {"u % 3", kNaN, 0, false},          {"DIV(u, 3)", kNaN, 0, false},
+    {"u \\ 3", kNaN, 0, false},         {"FRACC(u)", kNaN, 0, false},
+    {"CHOP(u)", kNaN, 0, false},        {"CHOP2(u, 1)", kNaN, 0, false},
+    {"CHOP2(1, u)", 1, 0, false},       {"GAMMA(u)", kNaN, 0, false},
+    {"FACTORIAL(u)", kNaN, 0, false},   {"LNGAMMA(u)", kNaN, 0, false},
+    {"ERF(u)", kNaN, 0, false},         {"ERFC(u)", kNaN, 0, false},
+    {"SQR(u)", kNaN, 0, false},         {"SINGLE(u)", kNaN, 0, false},
+    {"ISNAN(u)", 1, 0, false},          {"FINITE(u)", 0, 0, false},
+    {"ABS(u)", kNaN, 0, false},         {"CEIL(u)", kNaN, 0, false},
+    {"FLOOR(u)", kNaN, 0, false},       {"u ^ 2", kNaN, 0, false},
+    {"POW(-8, u)", kNaN, 0, false},     {"NROOT(u, 3)", kNaN, 0, false},
+    {"NROOT(-8, u)", kNaN, 0, false},   {"u ^^ 2", kNaN, 0, false},
+    {"ARCSINH(u)", kNaN, 0, false},     {"ARCCOSH(u)", kNaN, 0, false},
+    {"ARCTANH(u)", 0, 10033, false},    {"LAMBERTW(u)", 0, kEvaluatorJump, false},
+    {"LAMBERTW1(u)", 0, kEvaluatorJump, false},
+    {"SIN(u)", kNaN, 0, false},         {"COS(u)", kNaN, 0, false},
+    {"TAN(u)", kNaN, 0, false},         {"ASIN(u)", kNaN, 0, false},
+    {"ACOS(u)", kNaN, 0, false},        {"ATAN(u)", kNaN, 0, false},
+    {"ATAN2(u, 1)", kNaN, 0, false},    {"SINH(u)", kNaN, 0, false},
+    {"COSH(u)", kNaN, 0, false},        {"TANH(u)", kNaN, 0, false},
+    {"EXP(u)", kNaN, 0, false},         {"LN(u)", kNaN, 0, false},
+    {"LOG10(u)", kNaN, 0, false},       {"SQRT(u)", kNaN, 0, false},
+    {"HYPOT(u, 1)", kNaN, 0, false},    {"RANDOM(u, 1)", kNaN, 0, false},
+    {"SEED(u)", 0, 0, false},           {"TIME(u)", kAnyValue, 0, false},
+    {"PAUSE(u)", 0, 0, false},          {"STOP(u, 2)", 2, 0, false},
+    {"BREAK(u, 2)", 2, 0, false},       {"CONTINUE(u, 2)", 2, 0, false},
+    {"SKIP(u, 2)", 2, 0, false},        {"READ(u)", kInf, 0, false},
+    {"OPENWRITE(u, 1)", kInf, 0, false}, {"WRITE(u, 1)", kInf, 0, false},
+    {"OPENREAD(u, 1)", kInf, 0, false}, {"RESETREAD(u, 1)", kInf, 0, false},
+    {"OPENBMP(u, 1)", kInf, 0, false},  {"RESETBMP(u, 1)", kInf, 0, false},
+    // NaNs made out of numbers.
+    {"0 / 0", kNaN, 0, true},           {"INF() - INF()", kNaN, 0, true},
+    {"0 * INF() < 1", 0, 0, true},
+};
+
+TEST_F(InterpreterTest, NanArgumentsGiveTheirDefinedResultsWithoutTheInvalidFlag) {
+    std::vector<unsigned char> code(200);
+    for (const NanCase &c : kNanCases) {
+        ASSERT_GT(CompileExpression(c.text, code.data(), static_cast<int>(code.size())), 0) << c.text;
+        gRecorder.Reset();
+        gRunState = RunState{};
+        gSkipOutputPoint = 0;
+        gVariables[0] = kNaN;
+        __asm__ volatile("fnclex");
+        const Outcome o = RunGuarded(code.data());
+        const unsigned status = ReadFpuStatusWord();
+        __asm__ volatile("fnclex");
+        EXPECT_EQ((status & 1) != 0, c.invalid) << c.text;
+        EXPECT_EQ(o.jump, c.jump) << c.text;
+        if (c.jump == 0 && c.value != kAnyValue)
+            EXPECT_TRUE(SameValue(o.value, c.value)) << c.text << " gave " << o.value;
+    }
+    // Run control reads a NaN as "not 0".
+    gRunState = RunState{};
+    gSkipOutputPoint = 0;
+    Value("STOP(u, 0) + BREAK(u, 0) + CONTINUE(u, 0) + SKIP(u, 0)");
+    EXPECT_EQ(gRunState.stopRequested, 1);
+    EXPECT_EQ(gRunState.trajectoryAborted, 1);  // by BREAK; CONTINUE leaves it
+    EXPECT_EQ(gSkipOutputPoint, 1);
+    gRunState = RunState{};
+    Value("CONTINUE(u, 0)");
+    EXPECT_EQ(gRunState.trajectoryAborted, 0);
+    gRunState = RunState{};
+    gSkipOutputPoint = 0;
 }
 
 // The system's own functions, reached through their keywords and operators.

@@ -449,6 +449,9 @@ TEST_F(RunEngineTest, StartDuringARunIsIgnored) {
 
 // ---- Families.
 
+// Continue computes the interrupted member again from its initial point;
+// its windows, which hold its start and its points up to the stop, get only
+// the points that follow.
 TEST_F(RunEngineTest, FamilyRunsInOrderAndContinueRestartsTheInterruptedMember) {
     gPhaseXMin = 0, gPhaseXMax = 1, gPhaseYMin = 0, gPhaseYMax = 2;
     Start();
@@ -469,12 +472,23 @@ TEST_F(RunEngineTest, FamilyRunsInOrderAndContinueRestartsTheInterruptedMember) 
 
     fakeHost_.points.clear();
     fakeHost_.onPoint = nullptr;
+    fakeMethod_.calls.clear();
     StartSolving();  // Continue
-    ASSERT_EQ(GraphPoints(1).size(), 1u);
-    EXPECT_EQ(GraphPoints(1)[0].nx, 1);
-    EXPECT_EQ(GraphPoints(1)[0].ny, 2);
-    EXPECT_EQ(GraphTimes().front(), 0);  // from its initial point
-    EXPECT_EQ(GraphTimes().back(), 1);
+    ASSERT_FALSE(fakeMethod_.calls.empty());
+    EXPECT_EQ(fakeMethod_.calls[0].t, 0);  // from its initial point
+    EXPECT_TRUE(GraphPoints(1).empty());   // no second start of its curve
+    EXPECT_EQ(GraphTimes(), (std::vector<double>{0.75, 1}));
+    for (const PointRecord &p : fakeHost_.points) {
+        EXPECT_EQ(p.nx, 1);
+        EXPECT_EQ(p.ny, 2);
+        EXPECT_EQ(p.x, p.t);
+    }
+
+    // Start (501) runs the whole family afresh.
+    fakeHost_.points.clear();
+    Start();
+    EXPECT_EQ(GraphPoints(1).size(), 6u);
+    EXPECT_EQ(GraphPoints().size(), 6u * 5);
 }
 
 // Counters at the ends of the int range run their members once and stop:
@@ -497,11 +511,16 @@ TEST_F(RunEngineTest, FamiliesAtTheEndsOfTheIntRangeRunEachMemberOnce) {
         for (const PointRecord &p : GraphPoints(1)) members.push_back({p.nx, p.ny});
         EXPECT_EQ(members, c.members) << c.xMin << " " << c.yMin;
         // Continue after a whole family restarts its last member only (a
-        // single trajectory at its end has nothing left to compute).
+        // single trajectory at its end has nothing left to compute), and
+        // with a larger "Last value" hands out only what lies beyond.
         if (c.members.size() == 1) continue;
         fakeHost_.points.clear();
         StartSolving();
-        ASSERT_FALSE(GraphPoints().empty()) << c.xMin;
+        EXPECT_TRUE(fakeHost_.points.empty()) << c.xMin;
+        gLastValue = 1.5;
+        StartSolving();
+        gLastValue = 1;
+        EXPECT_EQ(GraphTimes(), (std::vector<double>{1.25, 1.5})) << c.xMin;
         for (const PointRecord &p : fakeHost_.points) {
             EXPECT_EQ(p.nx, c.xMax);
             EXPECT_EQ(p.ny, c.yMax);
@@ -929,6 +948,18 @@ TEST_F(RunEngineTest, SkipLeavesOutTheNextPoint) {
     Start();
     std::vector<double> times = GraphTimes();
     EXPECT_EQ(times.size(), 4u);  // 0.5 left out
+}
+
+// A SKIP that a window meets in its own expressions is that window's: the
+// next point still reaches every window.
+TEST_F(RunEngineTest, ASkipMetByAWindowLeavesTheNextPointAlone) {
+    gRunHost.addTextOdePoint = [](void *, const RunPoint *p) {
+        Record(kRunChildText, p->first);
+        if (!p->first && gOutputTime == 0.5) SKIP(1, 0);
+    };
+    Start();
+    EXPECT_EQ(GraphTimes(), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+    EXPECT_EQ(gSkipOutputPoint, 0);
 }
 
 // A SKIP in a status expression leaves out that status text alone: every

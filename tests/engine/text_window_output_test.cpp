@@ -517,6 +517,142 @@ TEST_F(TextWindowOutputTest, AScanContinuedAfterStopWritesEveryRowOnce) {
     }
 }
 
+// A family stopped after any of its points and continued writes what an
+// uninterrupted run writes: the stopped member is computed again from its
+// initial point, and its rows before the stop are not written again.
+TEST_F(TextWindowOutputTest, AFamilyContinuedAfterStopWritesEveryRowOnce) {
+    gRunHost.addTextOdePoint = [](void *, const RunPoint *p) {
+        AddTextWindowOdePoint(&window, *p);
+        if (!p->first && ++gPointsSeen == gStopAtPoint) gRunState.stopRequested = 1;
+    };
+    gRunHost.addTextMapPoint = [](void *, const RunPoint *p) {
+        AddTextWindowMapPoint(&window, *p);
+        if (!p->first && ++gPointsSeen == gStopAtPoint) gRunState.stopRequested = 1;
+    };
+    window.capture = 1;
+    gPhaseXMin = 0, gPhaseXMax = 1, gPhaseYMin = 0, gPhaseYMax = 1;
+    struct Case {
+        const char *name;
+        int map, backward;
+        unsigned frequency;
+        std::vector<int> stops;  // the points after which Stop comes, in turn
+        size_t rows;             // of the uninterrupted run
+    } cases[] = {
+        {"ode", 0, 0, 1, {7}, 4 * 5},
+        {"ode, at a member's last point", 0, 0, 1, {10}, 4 * 5},
+        {"ode, twice in one member", 0, 0, 1, {6, 2}, 4 * 5},
+        {"ode, every third point", 0, 0, 3, {8}, 4 * 1},
+        {"ode, backward", 0, 1, 1, {13}, 4 * 5},
+        {"map", 1, 0, 1, {9}, 4 * 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.map) {
+            ASSERT_TRUE(Workspace(kMap, 1));
+            SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
+            gLastValue = 3;
+            gRetardedPoints = 0;
+        }
+        Columns({"nx", "ny", c.map ? "n" : "t", "x"}, {"%g ", "%g ", "%g ", "%g\\n"});
+        gInitialValues[0] = 0;
+        gBackward = c.backward;
+        window.frequency = c.frequency;
+        const std::string whole = TempFile("vr_family_whole.txt");
+        SetNonEmptyStringCopy(window.outputFile, whole.c_str());
+        gStopAtPoint = 0;
+        ClearShown();
+        Run();
+        const std::string shown = Shown();
+        ClearShown();
+        const std::string stopped = TempFile("vr_family_stopped.txt");
+        SetNonEmptyStringCopy(window.outputFile, stopped.c_str());
+        gPointsSeen = 0;
+        gStopAtPoint = c.stops[0];
+        Run();
+        for (size_t i = 1; i < c.stops.size(); ++i) {
+            gPointsSeen = 0;
+            gStopAtPoint = c.stops[i];
+            StartSolving();  // Continue, stopped again
+        }
+        gStopAtPoint = 0;
+        StartSolving();  // Continue
+        EXPECT_TRUE(Boxes().empty());
+        const std::string text = ReadFile(whole);
+        size_t rows = 0;
+        for (char ch : text) rows += ch == '\n';
+        EXPECT_EQ(rows, c.rows + 3) << text;  // and three separators
+        EXPECT_EQ(ReadFile(stopped), text);
+        EXPECT_EQ(Shown(), shown);
+    }
+    gBackward = 0;
+}
+
+// A SKIP in a window's condition or histogram column leaves out that
+// window's point alone: the next point still reaches every window.
+TEST_F(TextWindowOutputTest, ASkipInTheConditionOrHistogramLeavesOutOnlyItsOwnPoint) {
+    static std::vector<double> graphTimes;
+    static int graphChild;
+    gRunHost.forEachChild = [](RunChildProc proc, int arg) {
+        proc(&textChild, arg);
+        proc(&graphChild, arg);
+    };
+    gRunHost.childKind = [](void *w) { return w == &graphChild ? int{kRunChildGraph} : int{kRunChildText}; };
+    gRunHost.plotOdePoint = gRunHost.plotMapPoint = [](void *, const RunPoint *p) {
+        if (!p->first) graphTimes.push_back(gOutputTime);
+    };
+    struct Case {
+        int poincare;
+        const char *condition;
+        const char *shown;
+    } cases[] = {
+        {0, "SKIP(t == 0.5, t - 0.3)", "0\r\n0.25\r\n0.75\r\n1"},
+        // met only while the crossing between 0.25 and 0.5 is searched
+        {1, "SKIP(t > 0.25 && t < 0.5, t - 0.3)", "0.3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        graphTimes.clear();
+        ClearShown();
+        Columns({"t"}, {"%.6g"});
+        window.poincare = c.poincare;
+        window.increasing = 1;
+        window.crossingError = 1e-9;
+        SetNonEmptyStringCopy(window.condition, c.condition);
+        Run();
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(graphTimes, (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+        EXPECT_EQ(gSkipOutputPoint, 0);
+    }
+
+    // x = n over [0, 10) in steps of 1: x = 2 is left out of the histogram,
+    // which is listed once five points are counted, after x = 5.
+    ASSERT_TRUE(Workspace(kMap, 1));
+    SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
+    gInitialValues[0] = 0;
+    gFirstValue = 0;
+    gLastValue = 5;
+    gOutputStep = 1;
+    gScanBegin = 0;
+    gScanEnd = 10;
+    window.poincare = window.increasing = 0;
+    window.histogram = 5;
+    Columns({"SKIP(x == 2, x)"}, {"%g %.4f"});
+    graphTimes.clear();
+    ClearShown();
+    Run();
+    EXPECT_TRUE(Boxes().empty());
+    std::string expected;
+    for (int i = 0; i < 11; ++i) {
+        char line[32];
+        const bool counted = i < 6 && i != 2;
+        std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted ? 11.0 / 50 : 0.0);
+        expected += line;
+    }
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(graphTimes, (std::vector<double>{0, 1, 2, 3, 4, 5}));
+}
+
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.
 TEST_F(TextWindowOutputTest, MapsListPointsRunningMeansAndHistograms) {
     ASSERT_TRUE(Workspace(kMap, 1));
