@@ -461,7 +461,12 @@ TEST_F(Pictures, MetafileWithOpenGlRecordsPlaysThroughAContextAndFreesIt) {
 
 TEST_F(Pictures, ImageLibraryWhenPresentAndNothingFailsWithout) {
     ResetFreeImage();
-    const bool present = GetFileAttributesA("FreeImage.dll") != INVALID_FILE_ATTRIBUTES;
+    // The library lies beside the program, whatever folder the test runs from.
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string beside = program;
+    beside.erase(beside.rfind('\\') + 1);
+    const bool present = GetFileAttributesA((beside + "FreeImage.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
     ASSERT_EQ(LoadFreeImage(), present ? 1 : 0);
     int entries = 0;
     char *filter = BuildPictureFilter(1, &entries);
