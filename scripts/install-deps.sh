@@ -10,6 +10,8 @@ packages=(cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
+. "$(dirname "$0")/package-lock.sh"
+
 need_i386=0
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
 
@@ -21,9 +23,11 @@ for p in "${packages[@]}"; do
 done
 
 if [ "$need_i386" -eq 1 ] || [ "${#missing[@]}" -gt 0 ]; then
-    [ "$need_i386" -eq 0 ] || "${sudo_cmd[@]}" dpkg --add-architecture i386
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+    vr_say_lock_wait install-deps "installing ${missing[*]:-the i386 architecture}"
+    [ "$need_i386" -eq 0 ] || vr_with_lock_wait "${sudo_cmd[@]}" dpkg --add-architecture i386
+    vr_with_lock_wait "${sudo_cmd[@]}" apt-get "${vr_apt_options[@]}" update -qq
+    vr_with_lock_wait "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get "${vr_apt_options[@]}" install -y -qq "${missing[@]}"
 fi
 
 # Machines whose kernel cannot run 32-bit programs (and any machine with

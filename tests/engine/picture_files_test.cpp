@@ -22,6 +22,7 @@
 #include "pointdata.h"
 #include "safe_save.h"
 #include "save_points.h"
+#include "scratch_folder.h"
 #include "test_heap.h"
 
 #ifdef _WIN32
@@ -40,6 +41,9 @@ const bool kReplaceInstalled = (gGraphicsHost.replaceFile = ReplaceWithMove, tru
 #endif
 
 using Bytes = std::vector<unsigned char>;
+
+// Every file of these tests lies in the program's own temporary folder.
+std::string At(const char *name) { return ScratchPath(name); }
 
 void Put16(Bytes &b, unsigned v) {
     b.push_back(v & 0xFF);
@@ -211,9 +215,9 @@ TEST(BmpFile, ReadsFixturesAndRefusesBadOnes) {
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file = MakeBmp(c.spec);
-        WriteFile("picture_case.bmp", file);
+        WriteFile(At("picture_case.bmp"), file);
         DibBlock dib{};
-        ASSERT_EQ(ReadBmpFile("picture_case.bmp", &dib), c.status);
+        ASSERT_EQ(ReadBmpFile(At("picture_case.bmp").c_str(), &dib), c.status);
         if (c.status != kBmpOk) {
             EXPECT_EQ(dib.bytes, nullptr);
             continue;
@@ -246,12 +250,12 @@ TEST(BmpFile, ReadsFixturesAndRefusesBadOnes) {
 TEST(BmpFile, WritesWhatItReadsWithTheFileHeader) {
     BmpSpec s;
     s.bits = 8, s.clrUsed = 20, s.width = 5, s.height = 3;
-    WriteFile("picture_in.bmp", MakeBmp(s));
+    WriteFile(At("picture_in.bmp"), MakeBmp(s));
     DibBlock dib{};
-    ASSERT_EQ(ReadBmpFile("picture_in.bmp", &dib), kBmpOk);
-    std::remove("picture_out.bmp");
-    ASSERT_EQ(WriteBmpFile("picture_out.bmp", dib), kBmpOk);
-    Bytes out = ReadFile("picture_out.bmp");
+    ASSERT_EQ(ReadBmpFile(At("picture_in.bmp").c_str(), &dib), kBmpOk);
+    std::remove(At("picture_out.bmp").c_str());
+    ASSERT_EQ(WriteBmpFile(At("picture_out.bmp").c_str(), dib), kBmpOk);
+    Bytes out = ReadFile(At("picture_out.bmp"));
     ASSERT_EQ(out.size(), dib.size + 14);
     EXPECT_EQ(out[0], 'B');
     EXPECT_EQ(out[1], 'M');
@@ -260,33 +264,33 @@ TEST(BmpFile, WritesWhatItReadsWithTheFileHeader) {
     EXPECT_EQ(0, std::memcmp(out.data() + 14, dib.bytes, dib.size));
     // And it reads back as the same block.
     DibBlock again{};
-    ASSERT_EQ(ReadBmpFile("picture_out.bmp", &again), kBmpOk);
+    ASSERT_EQ(ReadBmpFile(At("picture_out.bmp").c_str(), &again), kBmpOk);
     ASSERT_EQ(again.size, dib.size);
     EXPECT_EQ(0, std::memcmp(again.bytes, dib.bytes, dib.size));
     FreeDib(&again);
 
     // A block that lies about itself is refused and leaves the old file.
     dib.size -= 1;
-    EXPECT_EQ(WriteBmpFile("picture_out.bmp", dib), kBmpTruncated);
-    EXPECT_EQ(ReadFile("picture_out.bmp").size(), out.size());
+    EXPECT_EQ(WriteBmpFile(At("picture_out.bmp").c_str(), dib), kBmpTruncated);
+    EXPECT_EQ(ReadFile(At("picture_out.bmp")).size(), out.size());
     FreeDib(&dib);
     DibBlock none{};
-    EXPECT_NE(WriteBmpFile("picture_out.bmp", none), kBmpOk);
+    EXPECT_NE(WriteBmpFile(At("picture_out.bmp").c_str(), none), kBmpOk);
 }
 
 TEST(BmpFile, MissingFileAndUnwritableTarget) {
     DibBlock dib{};
-    EXPECT_EQ(ReadBmpFile("no_such_picture.bmp", &dib), kBmpCannotOpen);
-    WriteFile("picture_in.bmp", MakeBmp(BmpSpec{}));
-    ASSERT_EQ(ReadBmpFile("picture_in.bmp", &dib), kBmpOk);
-    EXPECT_EQ(WriteBmpFile("no_such_folder/x.bmp", dib), kBmpCannotOpen);
+    EXPECT_EQ(ReadBmpFile(At("no_such_picture.bmp").c_str(), &dib), kBmpCannotOpen);
+    WriteFile(At("picture_in.bmp"), MakeBmp(BmpSpec{}));
+    ASSERT_EQ(ReadBmpFile(At("picture_in.bmp").c_str(), &dib), kBmpOk);
+    EXPECT_EQ(WriteBmpFile(At("no_such_folder/x.bmp").c_str(), dib), kBmpCannotOpen);
     FreeDib(&dib);
 }
 
 TEST(BmpFile, ClipboardBlocksAreCheckedWhole) {
-    WriteFile("picture_in.bmp", MakeBmp(BmpSpec{}));
+    WriteFile(At("picture_in.bmp"), MakeBmp(BmpSpec{}));
     DibBlock dib{};
-    ASSERT_EQ(ReadBmpFile("picture_in.bmp", &dib), kBmpOk);
+    ASSERT_EQ(ReadBmpFile(At("picture_in.bmp").c_str(), &dib), kBmpOk);
     EXPECT_EQ(CheckDib(dib.bytes, dib.size), kBmpOk);
     EXPECT_EQ(CheckDib(dib.bytes, dib.size - 1), kBmpTruncated);
     EXPECT_EQ(CheckDib(dib.bytes, 39), kBmpTruncated);
@@ -322,9 +326,9 @@ TEST(BmpFile, MutatedCorpusNeverReadsPastItsData) {
             }
             if (b.empty()) b.push_back(0);
         }
-        WriteFile("picture_fuzz.bmp", b);
+        WriteFile(At("picture_fuzz.bmp"), b);
         DibBlock dib{};
-        if (ReadBmpFile("picture_fuzz.bmp", &dib) == kBmpOk) {
+        if (ReadBmpFile(At("picture_fuzz.bmp").c_str(), &dib) == kBmpOk) {
             ++accepted;
             ASSERT_EQ(CheckDib(dib.bytes, dib.size), kBmpOk);
             BmpInfo info;
@@ -364,10 +368,10 @@ TEST(BmpFile, StatedImageSizeIsNeverAllocated) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile("picture_claim.bmp", c.file);
+        WriteFile(At("picture_claim.bmp"), c.file);
         ResetLargestHeapRequest();
         DibBlock dib{};
-        ASSERT_EQ(ReadBmpFile("picture_claim.bmp", &dib), c.status);
+        ASSERT_EQ(ReadBmpFile(At("picture_claim.bmp").c_str(), &dib), c.status);
         EXPECT_LE(LargestHeapRequest(), 2 * kBmpFirstReadBytes) << "a block near the stated size";
         if (c.status != kBmpOk) {
             EXPECT_EQ(dib.bytes, nullptr);
@@ -381,9 +385,9 @@ TEST(BmpFile, StatedImageSizeIsNeverAllocated) {
         ASSERT_EQ(dib.size, 40u + 8 + 4);
         EXPECT_EQ(GetDibBitsPointer(dib)[0], 0x80);
         // Written back it is a picture of a few bytes, not of 256 MiB.
-        std::remove("picture_claim_out.bmp");
-        ASSERT_EQ(WriteBmpFile("picture_claim_out.bmp", dib), kBmpOk);
-        EXPECT_EQ(ReadFile("picture_claim_out.bmp").size(), 66u);
+        std::remove(At("picture_claim_out.bmp").c_str());
+        ASSERT_EQ(WriteBmpFile(At("picture_claim_out.bmp").c_str(), dib), kBmpOk);
+        EXPECT_EQ(ReadFile(At("picture_claim_out.bmp")).size(), 66u);
         FreeDib(&dib);
     }
 }
@@ -421,30 +425,30 @@ TEST(PlaceableWmf, HeaderChecksumAndRefusals) {
     other[0] = 1;
     EXPECT_EQ(ParsePlaceableHeader(other.data(), other.size(), &back), kWmfNotPlaceable);
 
-    std::remove("picture.wmf");
+    std::remove(At("picture.wmf").c_str());
     const unsigned char bits[20] = {1, 0, 9, 0};
-    ASSERT_EQ(WritePlaceableWmfFile("picture.wmf", h, bits, sizeof bits), kWmfOk);
-    Bytes written = ReadFile("picture.wmf");
+    ASSERT_EQ(WritePlaceableWmfFile(At("picture.wmf").c_str(), h, bits, sizeof bits), kWmfOk);
+    Bytes written = ReadFile(At("picture.wmf"));
     ASSERT_EQ(written.size(), 42u);
     EXPECT_EQ(0, std::memcmp(written.data(), bytes, 22));
     EXPECT_EQ(written[22], 1);
-    EXPECT_EQ(WritePlaceableWmfFile("no_such_folder/p.wmf", h, bits, sizeof bits), kWmfCannotWrite);
+    EXPECT_EQ(WritePlaceableWmfFile(At("no_such_folder/p.wmf").c_str(), h, bits, sizeof bits), kWmfCannotWrite);
 }
 
 TEST(SafeSave, FailedSaveKeepsTheOldFile) {
-    WriteFile("safe_target.txt", Bytes{'o', 'l', 'd'});
+    WriteFile(At("safe_target.txt"), Bytes{'o', 'l', 'd'});
     SafeSave save;
-    ASSERT_TRUE(BeginSafeSave(&save, "safe_target.txt", 1));
+    ASSERT_TRUE(BeginSafeSave(&save, At("safe_target.txt").c_str(), 1));
     std::fputs("new", save.file);
     AbandonSafeSave(&save);
-    EXPECT_EQ(ReadFile("safe_target.txt"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_TRUE(ReadFile("safe_target.txt.vr~").empty()) << "no temporary file left";
-    ASSERT_TRUE(BeginSafeSave(&save, "safe_target.txt", 1));
+    EXPECT_EQ(ReadFile(At("safe_target.txt")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(ReadFile(At("safe_target.txt.vr~")).empty()) << "no temporary file left";
+    ASSERT_TRUE(BeginSafeSave(&save, At("safe_target.txt").c_str(), 1));
     std::fputs("+", save.file);
     ASSERT_TRUE(CommitSafeSave(&save));
-    EXPECT_EQ(ReadFile("safe_target.txt"), (Bytes{'o', 'l', 'd', '+'}));
+    EXPECT_EQ(ReadFile(At("safe_target.txt")), (Bytes{'o', 'l', 'd', '+'}));
     errno = 0;
-    EXPECT_FALSE(BeginSafeSave(&save, "no_such_folder/x", 0));
+    EXPECT_FALSE(BeginSafeSave(&save, At("no_such_folder/x").c_str(), 0));
     EXPECT_NE(errno, 0);
 }
 
@@ -474,12 +478,12 @@ protected:
         }
     }
     // The file as points and breaks, through the shared reader.
-    std::vector<std::string> ReadBack(const char *path) {
+    std::vector<std::string> ReadBack(const std::string &path) {
         std::vector<std::string> items;
-        FILE *f = std::fopen(path, "rb");
+        FILE *f = std::fopen(path.c_str(), "rb");
         if (!f) return items;
         PointReader r;
-        OpenPointReader(&r, f, GetDataFileKind(path), "%lg %lg", 20479, 0);
+        OpenPointReader(&r, f, GetDataFileKind(path.c_str()), "%lg %lg", 20479, 0);
         double x, y;
         for (PointItem it; (it = ReadPointItem(&r, &x, &y)) != kItemEnd;) {
             char text[64];
@@ -497,28 +501,28 @@ TEST_F(SavePoints, AllThreeKindsHoldTheSamePointsAndAppend) {
     Polyline({{-7.0, 8.0}, {9.0, 10.0}});
     const std::vector<std::string> once = {"|", "0.100000001 0.200000003", "1.5 -2.25", "3 0.00100000005",
                                            "|", "-7 8", "9 10"};
-    for (const char *name : {"points.txt", "points.SINGLE", "points.double"}) {
+    for (const std::string &name : {At("points.txt"), At("points.SINGLE"), At("points.double")}) {
         SCOPED_TRACE(name);
-        std::remove(name);
-        ASSERT_EQ(SaveDisplayPoints(&g, name, settings), kSavePointsDone);
+        std::remove(name.c_str());
+        ASSERT_EQ(SaveDisplayPoints(&g, name.c_str(), settings), kSavePointsDone);
         EXPECT_EQ(ReadBack(name), once);
-        ASSERT_EQ(SaveDisplayPoints(&g, name, settings), kSavePointsDone);
+        ASSERT_EQ(SaveDisplayPoints(&g, name.c_str(), settings), kSavePointsDone);
         std::vector<std::string> twice = once;
         twice.insert(twice.end(), once.begin(), once.end());
         EXPECT_EQ(ReadBack(name), twice) << "the second save appends";
     }
     // Byte patterns: float64 pairs in .double (not text), the float32 break.
-    Bytes d = ReadFile("points.double");
+    Bytes d = ReadFile(At("points.double"));
     ASSERT_EQ(d.size(), 2 * (2 * 8 + 5 * 16u));
     const unsigned char nan64[8] = {0, 0, 0, 0, 0, 0xF0, 0xF8, 0x7F};
     EXPECT_EQ(0, std::memcmp(d.data(), nan64, 8));
     double x;
     std::memcpy(&x, d.data() + 8 + 16, 8);
     EXPECT_EQ(x, double(1.5f));
-    Bytes s = ReadFile("points.SINGLE");
+    Bytes s = ReadFile(At("points.SINGLE"));
     const unsigned char nan32[4] = {0x00, 0x80, 0xC7, 0x7F};
     EXPECT_EQ(0, std::memcmp(s.data(), nan32, 4));
-    Bytes t = ReadFile("points.txt");
+    Bytes t = ReadFile(At("points.txt"));
     const std::string text(t.begin(), t.end());
     EXPECT_EQ(text.substr(0, 15), "\r\n0.100000001 0");
     // Every line ends in CR LF, breaks too.
@@ -536,18 +540,18 @@ TEST_F(SavePoints, ThinningAndClipping) {
     // dropped; d away in one of them is kept (values exact in float32).
     Polyline({{0.0, 0.0}, {0.125, 0.125}, {0.25, 0.0}, {0.375, 0.125}, {0.5, 0.375}});
     settings.minDistance = 0.25;
-    std::remove("thin.txt");
-    ASSERT_EQ(SaveDisplayPoints(&g, "thin.txt", settings), kSavePointsDone);
-    EXPECT_EQ(ReadBack("thin.txt"), (std::vector<std::string>{"|", "0 0", "0.25 0", "0.5 0.375"}));
+    std::remove(At("thin.txt").c_str());
+    ASSERT_EQ(SaveDisplayPoints(&g, At("thin.txt").c_str(), settings), kSavePointsDone);
+    EXPECT_EQ(ReadBack(At("thin.txt")), (std::vector<std::string>{"|", "0 0", "0.25 0", "0.5 0.375"}));
 
     FreeDisplayList(&g);
     Polyline({{0.5, 0.5}, {2.0, 0.5}, {0.5, 0.5}});
     settings = SavePointsSettings{};
     settings.clip = 1;
     settings.xMin = 1, settings.xMax = 0, settings.yMin = 0, settings.yMax = 1;  // swapped corners
-    std::remove("clip.txt");
-    ASSERT_EQ(SaveDisplayPoints(&g, "clip.txt", settings), kSavePointsDone);
-    EXPECT_EQ(ReadBack("clip.txt"), (std::vector<std::string>{"|", "0.5 0.5", "1 0.5", "|", "1 0.5", "0.5 0.5"}));
+    std::remove(At("clip.txt").c_str());
+    ASSERT_EQ(SaveDisplayPoints(&g, At("clip.txt").c_str(), settings), kSavePointsDone);
+    EXPECT_EQ(ReadBack(At("clip.txt")), (std::vector<std::string>{"|", "0.5 0.5", "1 0.5", "|", "1 0.5", "0.5 0.5"}));
 }
 
 // Esc arrives while the second record (the first point) is handled.
@@ -555,19 +559,19 @@ int gPumpCalls;
 int PressEscapeSoon() { return ++gPumpCalls >= 2; }
 
 TEST_F(SavePoints, NothingToSaveEscapeAndOpenFailure) {
-    std::remove("none.txt");
-    EXPECT_EQ(SaveDisplayPoints(&g, "none.txt", settings), kSavePointsNothing);
-    EXPECT_TRUE(ReadFile("none.txt").empty());
+    std::remove(At("none.txt").c_str());
+    EXPECT_EQ(SaveDisplayPoints(&g, At("none.txt").c_str(), settings), kSavePointsNothing);
+    EXPECT_TRUE(ReadFile(At("none.txt")).empty());
     Polyline({{1, 2}, {3, 4}, {5, 6}});
     errno = 0;
-    EXPECT_EQ(SaveDisplayPoints(&g, "no_such_folder/p.txt", settings), kSavePointsOpenFailed);
+    EXPECT_EQ(SaveDisplayPoints(&g, At("no_such_folder/p.txt").c_str(), settings), kSavePointsOpenFailed);
     EXPECT_EQ(errno, ENOENT);
     // Esc keeps what was written up to then.
     gPumpCalls = 0;
     gDisplayReplayHooks.pumpCheckEscape = PressEscapeSoon;
-    std::remove("esc.txt");
-    EXPECT_EQ(SaveDisplayPoints(&g, "esc.txt", settings), kSavePointsDone);
-    EXPECT_EQ(ReadBack("esc.txt"), (std::vector<std::string>{"|", "1 2"}));
+    std::remove(At("esc.txt").c_str());
+    EXPECT_EQ(SaveDisplayPoints(&g, At("esc.txt").c_str(), settings), kSavePointsDone);
+    EXPECT_EQ(ReadBack(At("esc.txt")), (std::vector<std::string>{"|", "1 2"}));
 }
 
 // The pump of a save dispatches the message that destroys the window, as its
@@ -596,17 +600,17 @@ TEST_F(SavePoints, AWindowDestroyedWhileSavingStopsTheSaveAndLeavesTheFileAsItWa
     gCurrentGraph = gDoomed;
     for (int i = 0; i < 3000; ++i) AppendDisplayPoint(i ? kDisplayLine : kDisplayPoint, i, i);  // many blocks
     gCurrentGraph = &g;
-    WriteFile("kept.txt", Bytes{'o', 'l', 'd'});
-    std::remove("kept.txt.vr~");
+    WriteFile(At("kept.txt"), Bytes{'o', 'l', 'd'});
+    std::remove(At("kept.txt.vr~").c_str());
     gPumpCalls = 0;
     gWalksInPump = 0;
     gDisplayReplayHooks.pumpCheckEscape = DestroyWindowInPump;
-    EXPECT_EQ(SaveDisplayPoints(gDoomed, "kept.txt", settings), kSavePointsInterrupted);
+    EXPECT_EQ(SaveDisplayPoints(gDoomed, At("kept.txt").c_str(), settings), kSavePointsInterrupted);
     EXPECT_EQ(gPumpCalls, 100);
     EXPECT_EQ(gWalksInPump, 1) << "the window refuses to close while its points are saved";
     EXPECT_EQ(gReplayInProgress, 0);
-    EXPECT_EQ(ReadFile("kept.txt"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(std::fopen("kept.txt.vr~", "rb"), nullptr) << "no temporary file left";
+    EXPECT_EQ(ReadFile(At("kept.txt")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::fopen(At("kept.txt.vr~").c_str(), "rb"), nullptr) << "no temporary file left";
 
     // Erase frees the list only: the save stops the same way.
     Polyline({{1, 2}, {3, 4}, {5, 6}});
@@ -618,9 +622,9 @@ TEST_F(SavePoints, AWindowDestroyedWhileSavingStopsTheSaveAndLeavesTheFileAsItWa
     };
     gPumpCalls = 0;
     gDisplayReplayHooks.pumpCheckEscape = Erase::InPump;
-    EXPECT_EQ(SaveDisplayPoints(&g, "kept.txt", settings), kSavePointsInterrupted);
+    EXPECT_EQ(SaveDisplayPoints(&g, At("kept.txt").c_str(), settings), kSavePointsInterrupted);
     EXPECT_EQ(gPumpCalls, 2);
-    EXPECT_EQ(ReadFile("kept.txt"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadFile(At("kept.txt")), (Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "placeable_wmf.h"
 #include "pointdata.h"
 #include "save_points.h"
+#include "scratch_folder.h"
 #include "settings.h"
 #include "win32_modal.h"
 #include "window_helpers.h"
@@ -32,6 +33,9 @@
 namespace {
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+// Every file of these tests lies in the program's own temporary folder.
+std::string At(const char *name) { return ScratchPath(name); }
 
 // The off-screen bitmap is the picture; painting shows it.
 LRESULT CALLBACK GraphProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -253,10 +257,10 @@ TEST_F(Pictures, XorPasteTwiceRestoresThePicture) {
 }
 
 TEST_F(Pictures, SavedBmpLoadsBackAsTheSamePixels) {
-    std::remove("picture_test.bmp");
-    ASSERT_EQ(SaveGraphPicture(a, "picture_test.bmp", kPictureFileBmp), 1);
+    std::remove(At("picture_test.bmp").c_str());
+    ASSERT_EQ(SaveGraphPicture(a, At("picture_test.bmp").c_str(), kPictureFileBmp), 1);
     DibBlock dib{};
-    ASSERT_EQ(ReadBmpFile("picture_test.bmp", &dib), kBmpOk);
+    ASSERT_EQ(ReadBmpFile(At("picture_test.bmp").c_str(), &dib), kBmpOk);
     BmpInfo info;
     ASSERT_EQ(GetDibInfo(dib, &info), kBmpOk);
     EXPECT_EQ(info.width, kWidth);
@@ -264,11 +268,11 @@ TEST_F(Pictures, SavedBmpLoadsBackAsTheSamePixels) {
     EXPECT_EQ(info.bitCount, 24);
     FreeDib(&dib);
     gAnswer = {kPasteDib, 0, kResizeNone, 0};
-    ASSERT_NE(LoadGraphPicture(b, "picture_test.bmp", kPictureFileBmp), 0);
+    ASSERT_NE(LoadGraphPicture(b, At("picture_test.bmp").c_str(), kPictureFileBmp), 0);
     EXPECT_EQ(gEnabledSeen, 1u << kPasteDib);
     EXPECT_EQ(Pixels(b), Pixels(a));
     // Saving again replaces the file.
-    ASSERT_EQ(SaveGraphPicture(b, "picture_test.bmp", kPictureFileBmp), 1);
+    ASSERT_EQ(SaveGraphPicture(b, At("picture_test.bmp").c_str(), kPictureFileBmp), 1);
 
     // The expression language's BMP function saves the active child.
     InstallGraphPictures();
@@ -281,11 +285,11 @@ TEST_F(Pictures, SavedBmpLoadsBackAsTheSamePixels) {
     DestroyWindow(mdi);
 
     // A broken file: a message, nothing drawn.
-    FILE *f = std::fopen("picture_bad.bmp", "wb");
+    FILE *f = std::fopen(At("picture_bad.bmp").c_str(), "wb");
     std::fputs("BM not a picture", f);
     std::fclose(f);
     ModalAnswerer watcher(IDOK);
-    EXPECT_EQ(LoadGraphPicture(b, "picture_bad.bmp", kPictureFileBmp), 0);
+    EXPECT_EQ(LoadGraphPicture(b, At("picture_bad.bmp").c_str(), kPictureFileBmp), 0);
     EXPECT_NE(watcher.Result().text.find("Cannot load the screen"), std::string::npos);
 }
 
@@ -297,9 +301,9 @@ TEST_F(Pictures, PlaceableMetafileIsWrittenAndPlayedBack) {
     s->displayPenWidth = -1;
     AppendDisplayPoint(kDisplayPoint, 0.0, 0.0);
     AppendDisplayPoint(kDisplayLine, 1.0, 1.0);
-    std::remove("picture_test.wmf");
-    ASSERT_EQ(SaveGraphPicture(a, "picture_test.wmf", kPictureFileWmf), 1);
-    FILE *f = std::fopen("picture_test.wmf", "rb");
+    std::remove(At("picture_test.wmf").c_str());
+    ASSERT_EQ(SaveGraphPicture(a, At("picture_test.wmf").c_str(), kPictureFileWmf), 1);
+    FILE *f = std::fopen(At("picture_test.wmf").c_str(), "rb");
     ASSERT_TRUE(f);
     unsigned char head[22];
     ASSERT_EQ(std::fread(head, 1, 22, f), 22u);
@@ -311,13 +315,13 @@ TEST_F(Pictures, PlaceableMetafileIsWrittenAndPlayedBack) {
     EXPECT_EQ(x, 0);
     EXPECT_EQ(head[10] | head[11] << 8, kWidth);
 
-    HENHMETAFILE metafile = OpenAnyMetafile("picture_test.wmf");
+    HENHMETAFILE metafile = OpenAnyMetafile(At("picture_test.wmf").c_str());
     ASSERT_TRUE(metafile);
     EXPECT_TRUE(gLastPlaceableValid);
     DeleteEnhMetaFile(metafile);
     gAnswer = {kPasteMetafile, 0, kResizeNone, 0};
     gDialogCalls = 0;
-    EXPECT_NE(LoadGraphPicture(b, "picture_test.wmf", kPictureFileWmf), 0);
+    EXPECT_NE(LoadGraphPicture(b, At("picture_test.wmf").c_str(), kPictureFileWmf), 0);
     EXPECT_EQ(gDialogCalls, 1);
     EXPECT_FALSE(MetafileOpenGLLoaded()) << "no OpenGL records, no OpenGL";
 
@@ -330,12 +334,12 @@ TEST_F(Pictures, PlaceableMetafileIsWrittenAndPlayedBack) {
     }
 
     // An inch of 0 is refused with a message, not divided by.
-    f = std::fopen("picture_zero.wmf", "wb");
+    f = std::fopen(At("picture_zero.wmf").c_str(), "wb");
     head[14] = head[15] = 0;
     std::fwrite(head, 1, 22, f);
     std::fclose(f);
     ModalAnswerer watcher(IDOK);
-    EXPECT_EQ(LoadGraphPicture(b, "picture_zero.wmf", kPictureFileWmf), 0);
+    EXPECT_EQ(LoadGraphPicture(b, At("picture_zero.wmf").c_str(), kPictureFileWmf), 0);
     EXPECT_NE(watcher.Result().text.find("Cannot load the screen"), std::string::npos);
     FreeDisplayList(s);
 }
@@ -348,7 +352,7 @@ TEST_F(Pictures, EnhancedMetafilePlaysWithoutOpenGl) {
     DeleteObject(green);
     HENHMETAFILE metafile = CloseEnhMetaFile(dc);
     ASSERT_TRUE(metafile);
-    DeleteEnhMetaFile(CopyEnhMetaFileA(metafile, "picture_test.emf"));
+    DeleteEnhMetaFile(CopyEnhMetaFileA(metafile, At("picture_test.emf").c_str()));
     // Without OpenGL records there is no pixel format to set up, and the
     // libraries go again.
     HDC window = GetDC(b);
@@ -358,7 +362,7 @@ TEST_F(Pictures, EnhancedMetafilePlaysWithoutOpenGl) {
     ReleaseDC(b, window);
     DeleteEnhMetaFile(metafile);
     gAnswer = {kPasteMetafile, 0, kResizeFigure, 0};
-    EXPECT_NE(LoadGraphPicture(b, "picture_test.emf", kPictureFileWmf), 0);
+    EXPECT_NE(LoadGraphPicture(b, At("picture_test.emf").c_str(), kPictureFileWmf), 0);
     EXPECT_EQ(GetPixel(reinterpret_cast<HDC>(UINT_PTR(GraphStateOf(b)->memoryDc)), kWidth / 2, kHeight / 2) & 0xFFFFFF,
               RGB(0, 255, 0)) << "stretched to the client";
     EXPECT_FALSE(MetafileOpenGLLoaded());
@@ -448,23 +452,28 @@ TEST_F(Pictures, MetafileWithOpenGlRecordsPlaysThroughAContextAndFreesIt) {
 
     // Saved to a file and loaded into a graph window through the command's
     // routine: it plays without a message.
-    DeleteEnhMetaFile(CopyEnhMetaFileA(metafile, "picture_gl.emf"));
+    DeleteEnhMetaFile(CopyEnhMetaFileA(metafile, At("picture_gl.emf").c_str()));
     DeleteEnhMetaFile(metafile);
     gAnswer = {kPasteMetafile, 0, kResizeFigure, 0};
-    EXPECT_NE(LoadGraphPicture(b, "picture_gl.emf", kPictureFileWmf), 0);
+    EXPECT_NE(LoadGraphPicture(b, At("picture_gl.emf").c_str(), kPictureFileWmf), 0);
     EXPECT_FALSE(MetafileOpenGLLoaded());
 }
 
 TEST_F(Pictures, ImageLibraryWhenPresentAndNothingFailsWithout) {
     ResetFreeImage();
-    const bool present = GetFileAttributesA("FreeImage.dll") != INVALID_FILE_ATTRIBUTES;
+    // The library lies beside the program, whatever folder the test runs from.
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string beside = program;
+    beside.erase(beside.rfind('\\') + 1);
+    const bool present = GetFileAttributesA((beside + "FreeImage.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
     ASSERT_EQ(LoadFreeImage(), present ? 1 : 0);
     int entries = 0;
     char *filter = BuildPictureFilter(1, &entries);
     if (!present) {
         EXPECT_EQ(filter, nullptr);
-        EXPECT_EQ(LoadGraphPicture(b, "x.png", kPictureFileLibrary), 0);
-        EXPECT_EQ(SaveGraphPicture(a, "x.png", kPictureFileLibrary), 0);
+        EXPECT_EQ(LoadGraphPicture(b, At("x.png").c_str(), kPictureFileLibrary), 0);
+        EXPECT_EQ(SaveGraphPicture(a, At("x.png").c_str(), kPictureFileLibrary), 0);
         GTEST_SKIP() << "FreeImage.dll was not built";
     }
     ASSERT_TRUE(filter);
@@ -480,7 +489,9 @@ TEST_F(Pictures, ImageLibraryWhenPresentAndNothingFailsWithout) {
         EXPECT_EQ(pairs.find(type), std::string::npos) << type << " has no writer: " << pairs;
     // Lossless formats load back as the same pixels; JPEG as a picture of
     // the same size close to it.
-    for (const char *name : {"picture_test.png", "picture_test.tif", "picture_test.jpg"}) {
+    for (const char *base : {"picture_test.png", "picture_test.tif", "picture_test.jpg"}) {
+        const std::string path = At(base);
+        const char *name = path.c_str();
         SCOPED_TRACE(name);
         std::remove(name);
         ASSERT_EQ(SaveGraphPicture(a, name, kPictureFileLibrary), 1);
@@ -507,7 +518,9 @@ TEST_F(Pictures, ImageLibraryWhenPresentAndNothingFailsWithout) {
     }
     // A type the library cannot write, or does not know, is refused with a
     // message and leaves the file as it was.
-    for (const char *name : {"picture_test.exr", "picture_test.unknown"}) {
+    for (const char *base : {"picture_test.exr", "picture_test.unknown"}) {
+        const std::string path = At(base);
+        const char *name = path.c_str();
         SCOPED_TRACE(name);
         FILE *f = std::fopen(name, "wb");
         std::fputs("old", f);
@@ -556,7 +569,9 @@ TEST_F(Pictures, SavedPointsReadBackThroughThePointReader) {
     }
     gSavePoints.clip = 0;
     gSavePoints.minDistance = 0;
-    for (const char *name : {"lorenz.double", "lorenz.single", "lorenz.txt"}) {
+    for (const char *base : {"lorenz.double", "lorenz.single", "lorenz.txt"}) {
+        const std::string path = At(base);
+        const char *name = path.c_str();
         SCOPED_TRACE(name);
         std::remove(name);
         ASSERT_EQ(SaveGraphPoints(a, name), 1);
@@ -594,7 +609,8 @@ TEST_F(Pictures, ASaveWhosePointsAreErasedMeanwhileSaysSoAndKeepsTheFile) {
     s->capture = -1;
     s->displayPenWidth = -1;
     for (int i = 0; i < 3000; ++i) AppendDisplayPoint(i ? kDisplayLine : kDisplayPoint, i, i);  // many blocks
-    const char *name = "erased.txt";
+    const std::string path = At("erased.txt");
+    const char *name = path.c_str();
     if (FILE *f = std::fopen(name, "wb")) {
         std::fputs("old", f);
         std::fclose(f);

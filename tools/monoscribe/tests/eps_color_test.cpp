@@ -12,8 +12,12 @@
 
 #include "eps_color_procedure.h"
 #include "eps_fixture.h"
+#include "scratch_folder.h"
 
 namespace {
+
+// Every file of these tests lies in the program's own temporary folder.
+std::string At(const char *name) { return ScratchPath(name); }
 
 void WriteBytes(const char *path, const std::string &bytes) {
     FILE *f = fopen(path, "wb");
@@ -41,15 +45,15 @@ struct Converted {
 
 // Runs one conversion through real files, as the program does.
 Converted Convert(const std::string &input, EpsDirection direction, bool scan = false) {
-    WriteBytes("eps_color_in.tmp", input);
-    FILE *in = fopen("eps_color_in.tmp", "rb");
-    FILE *out = fopen("eps_color_out.tmp", "wb");
+    WriteBytes(At("eps_color_in.tmp").c_str(), input);
+    FILE *in = fopen(At("eps_color_in.tmp").c_str(), "rb");
+    FILE *out = fopen(At("eps_color_out.tmp").c_str(), "wb");
     Converted c = {EPS_READ_FAILED, "", -1};
     if (in && out)
         c.result = scan ? ConvertIncludedEps(in, out, direction, &c.count) : ConvertSingleEps(in, out, direction);
     if (in) fclose(in);
     if (out) fclose(out);
-    c.output = ReadBytes("eps_color_out.tmp");
+    c.output = ReadBytes(At("eps_color_out.tmp").c_str());
     return c;
 }
 
@@ -146,10 +150,10 @@ TEST(EpsColor, ForeignDamagedAndTruncatedFilesAreRefused) {
 }
 
 TEST(EpsColor, AnOutputThatCannotBeWrittenIsAFailure) {
-    WriteBytes("eps_color_in.tmp", MakeEps({}));
-    WriteBytes("eps_color_out.tmp", "");
-    FILE *in = fopen("eps_color_in.tmp", "rb");
-    FILE *out = fopen("eps_color_out.tmp", "rb");  // read-only: every write fails
+    WriteBytes(At("eps_color_in.tmp").c_str(), MakeEps({}));
+    WriteBytes(At("eps_color_out.tmp").c_str(), "");
+    FILE *in = fopen(At("eps_color_in.tmp").c_str(), "rb");
+    FILE *out = fopen(At("eps_color_out.tmp").c_str(), "rb");  // read-only: every write fails
     ASSERT_TRUE(in && out);
     EXPECT_EQ(ConvertSingleEps(in, out, EPS_TO_MONO), EPS_WRITE_FAILED);
     rewind(in);
@@ -190,11 +194,13 @@ TEST(EpsColor, ScanSwitchesEveryIncludedFileOfOursInTheSourceForm) {
 // Renders a file with Ghostscript when it is installed; returns whether any
 // pixel is neither black, white nor grey.
 bool RendersInColour(const std::string &eps, bool *rendered) {
-    WriteBytes("eps_color_render.eps", eps);
-    remove("eps_color_render.ppm");
-    *rendered = system("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=ppmraw -r36 "
-                       "-sOutputFile=eps_color_render.ppm eps_color_render.eps >/dev/null 2>&1") == 0;
-    const std::string ppm = ReadBytes("eps_color_render.ppm");
+    const std::string source = At("eps_color_render.eps"), image = At("eps_color_render.ppm");
+    WriteBytes(source.c_str(), eps);
+    remove(image.c_str());
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=ppmraw -r36 '-sOutputFile=" +
+                                image + "' '" + source + "' >/dev/null 2>&1";
+    *rendered = system(command.c_str()) == 0;
+    const std::string ppm = ReadBytes(image.c_str());
     // Header: "P6", width, height, maximum, each possibly after "#" comments.
     size_t at = 0;
     int fields = 0;
