@@ -5109,3 +5109,84 @@ TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
 }
 
 }  // namespace
+
+// ---- A graph settings dialog opened while a run waits at a pause
+
+namespace {
+
+// Each point of the run waits for a key. The Graphics format dialog opened
+// at one of those waits holds the run until it closes, so no point is added
+// meanwhile; a repaint of the graph in between (the dialog moved off the
+// window) leaves the grid pen in the window's context, and OK copies back
+// the pen of before. The graph is repainted before the run goes on: its
+// next points are drawn in the drawing pen, and the display list holds
+// every point the run produced.
+TEST_F(AppTest, AGraphFormatDialogOpenDuringARunKeepsThePenAndEveryPoint) {
+    std::string text = DecayProblem(4, Path("decay.double"));
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("Step                      = 0.25\r\n", "Step                      = 0.25\r\nPause                     = -1\r\n");
+    replace("Max. Y                = 1\r\n",
+            "Max. Y                = 1\r\nAxes location         = 0 0.9 100 0.9\r\nDrawing color         = FF\r\n"
+            "Drawing width         = 2\r\nGrid color            = FF00\r\nGrid width            = 0\r\n"
+            "Capture               = -1\r\n");
+    const std::string problem = Path("paused.vr");
+    WriteFile(problem, text);
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunning(true));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    auto points = [&] { return p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)); };
+    // One key, one more point.
+    auto step = [&] {
+        const LRESULT before = points();
+        PostMessageA(frame, WM_KEYDOWN, VK_SPACE, 0);
+        return WaitCondition([&] { return points() > before; }, 120000);
+    };
+    auto red = [](DWORD rgb) { return rgb == 0xFF0000; };
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(step()) << i;
+
+    PostMessageA(frame, WM_COMMAND, IDM_GRAPHICS_FORMAT, 0);
+    Box format = p.WaitBox(60000);
+    ASSERT_NE(format.window, nullptr);
+    RECT g;
+    GetWindowRect(graph, &g);
+    SetWindowPos(format.window, nullptr, g.right + 20, g.bottom + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const LRESULT held = points();
+    InvalidateRect(graph, nullptr, FALSE);
+    ASSERT_TRUE(WaitCondition([&] { return !GetUpdateRect(graph, nullptr, FALSE); }));
+    EXPECT_EQ(points(), held);
+    p.Press(format, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(format.window));
+
+    const int redBefore = CountClientPixels(graph, red);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(step()) << i;
+    const int redAfter = CountClientPixels(graph, red);
+    EXPECT_GT(redAfter, redBefore + 20) << "drawn in another pen: " << redBefore << " " << redAfter;
+
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 240000 && p.Hook(kTestHookRunning) == 1; Sleep(200))
+        PostMessageA(frame, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    const std::string data = ReadFile(Path("decay.double"));
+    ASSERT_EQ(data.size() % 8, 0u);
+    std::vector<double> v(data.size() / 8);
+    std::memcpy(v.data(), data.data(), data.size());
+    const LRESULT produced = std::count_if(v.begin(), v.end(), [](double d) { return !std::isnan(d); }) / 2;
+    EXPECT_EQ(produced, 17);
+    EXPECT_EQ(points(), produced);
+    Command(frame, IDM_REFRESH_WINDOW);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(points(), produced);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+}  // namespace
