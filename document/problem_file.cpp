@@ -1218,6 +1218,8 @@ int CreateWindowFromSection() {
         return 0;
     }
     ProblemReader r;
+    // A window made and destroyed again by a failed paste changes nothing.
+    const int changed = gProblemChanged;
     // The text is this program's own: every key of this version applies.
     const unsigned savedVersion = gFileVersion;
     gFileVersion = static_cast<unsigned>(gProgramVersion);
@@ -1236,6 +1238,7 @@ int CreateWindowFromSection() {
             ok = 0;
         }
         HostEndProblemText();
+        if (!ok) gProblemChanged = changed;
     }
     gLoadingProblem = 0;
     gFileVersion = savedVersion;

@@ -842,7 +842,7 @@ void DrawCurrentPass(void *context) {
 // Steps 2-6 around a pass: the display list and the bitmap stay out, the
 // view is set up, the code compiled; afterwards everything is put back
 // whichever way the pass ended.
-void GuardedPass(void (*work)(void *), int compileIndex, int erase) {
+int GuardedPass(void (*work)(void *), int compileIndex, int erase) {
     GraphWindowState *g = gCurrentGraph;
     gElementsBeingDrawn = 1;
     gElementActionInProgress = 1;
@@ -854,7 +854,8 @@ void GuardedPass(void (*work)(void *), int compileIndex, int erase) {
     SetupProjection(g->viewPoint);
     gViewPoint = g->viewPoint;
     ResetUserAbort();
-    if (CompileGraphicsElements(compileIndex, 1)) {
+    const int compiled = CompileGraphicsElements(compileIndex, 1);
+    if (compiled) {
         Pass pass{nullptr, erase};
         RunDrawingFaultGuarded(work, &pass);
     }
@@ -868,6 +869,7 @@ void GuardedPass(void (*work)(void *), int compileIndex, int erase) {
     if (gDisplayReplayHooks.endWait) gDisplayReplayHooks.endWait();
     gElementsBeingDrawn = 0;
     gElementActionInProgress = 0;
+    return compiled;
 }
 
 }  // namespace
@@ -878,13 +880,14 @@ void DrawGraphicsElements() {
     GuardedPass(DrawAllPass, -1, 0);
 }
 
-void DrawCurrentGraphicsElement(int erase) {
+int DrawCurrentGraphicsElement(int erase) {
     GraphWindowState *g = gCurrentGraph;
-    if (!g || gElementActionInProgress || !g->currentElement) return;
-    if (gMouseMode == kModeSelect || gMouseMode == kModeMove) return;
+    if (!g || gElementActionInProgress || !g->currentElement) return 1;
+    if (gMouseMode == kModeSelect || gMouseMode == kModeMove) return 1;
     const DcHandle outer = gDrawDc;
     if (!outer && gElementDcHooks.take) gDrawDc = gElementDcHooks.take();
-    GuardedPass(DrawCurrentPass, g->currentElementIndex, erase);
+    const int compiled = GuardedPass(DrawCurrentPass, g->currentElementIndex, erase);
     if (!outer && gDrawDc && gElementDcHooks.give) gElementDcHooks.give(gDrawDc);
     gDrawDc = outer;
+    return compiled;
 }

@@ -26,6 +26,27 @@ void CurrentFromWorkCopy() {
     g->currentElement->next = next;
 }
 
+// What mouse editing changes in the work copy. Everything else of the
+// element stays the element's own: a redraw compiles it, and a text
+// corrected there replaces (and frees) the one a copy would still hold.
+struct ElementGeometry {
+    double x, y, size, radius, begin, end, direction;
+};
+
+ElementGeometry GeometryOf(const GraphicsElement &e) {
+    return {e.x, e.y, e.size, e.radius, e.begin, e.end, e.direction};
+}
+
+void SetGeometry(GraphicsElement &e, const ElementGeometry &g) {
+    e.x = g.x;
+    e.y = g.y;
+    e.size = g.size;
+    e.radius = g.radius;
+    e.begin = g.begin;
+    e.end = g.end;
+    e.direction = g.direction;
+}
+
 double SnapToZero(double v, double step) { return std::fabs(v) * 1000000.0 <= std::fabs(step) ? 0.0 : v; }
 
 // The cursor hooks: keys and clicks of the element modes.
@@ -130,13 +151,16 @@ void PlaceElementCursor(int apply) {
 void ApplyElementCursor(int erase) {
     GraphWindowState *g = gCurrentGraph;
     if (!g || !g->currentElement) return;
-    const bool redraw = gDrawWhileEditing || erase;
+    bool redraw = gDrawWhileEditing || erase;
     if (redraw) {
         // The element is erased where it stands, not where the edit goes.
-        const GraphicsElement edited = gElementWorkCopy;
+        const ElementGeometry edited = GeometryOf(gElementWorkCopy);
         gElementWorkCopy = *g->currentElement;
-        DrawCurrentGraphicsElement(1);
-        gElementWorkCopy = edited;
+        // A correction given up leaves nothing to draw, and no second ask.
+        redraw = DrawCurrentGraphicsElement(1) != 0;
+        if (!g->currentElement) return;
+        gElementWorkCopy = *g->currentElement;
+        SetGeometry(gElementWorkCopy, edited);
     }
     GraphicsElement &e = gElementWorkCopy;
     if (gMouseMode == kModeOrigin) {

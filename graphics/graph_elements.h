@@ -66,9 +66,10 @@ extern ElementDcHooks gElementDcHooks;
 void InstallGraphicsElements();
 
 // Every element of gCurrentGraph / the current one only (in the window's
-// background colour when erase is 1).
+// background colour when erase is 1). The current one answers 0 when its
+// compile was given up.
 void DrawGraphicsElements();
-void DrawCurrentGraphicsElement(int erase);
+int DrawCurrentGraphicsElement(int erase);
 void DrawGraphicsElement(int32_t colour);
 
 // Rotates (x, y) by the drawn element's direction (none when exactly 0)

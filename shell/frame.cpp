@@ -22,6 +22,7 @@
 #include "calculator_win32.h"
 #include "code_libraries.h"
 #include "command_state.h"
+#include "display_list.h"
 #include "escape_sequences_win32.h"
 #include "extension_lists_win32.h"
 #include "help_engine.h"
@@ -400,6 +401,9 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     case IDM_NEW_TEXT: NewChildCommand(frame, 0); return;
     case IDM_ERASE_WINDOW: {
         HWND target = reinterpret_cast<HWND>(lParam);
+        // A new graph window asks for its first erase by its handle; one
+        // gone before the ask arrives (a paste that failed) erases no other.
+        if (target && !IsWindow(target)) return;
         if (!GraphStateOf(target)) target = ActiveChild();
         if (target) EraseWindow(target);
         return;
@@ -586,6 +590,19 @@ LRESULT AnswerTestHook(WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>((static_cast<unsigned>(environment[4]) << 16) | environment[2]);
     }
     case kTestHookChildCount: return ChildCount();
+    case kTestHookDisplayPoints: {
+        const GraphWindowState *g = GraphStateOf(reinterpret_cast<HWND>(lParam));
+        if (!g) return -1;
+        LRESULT count = 0;
+        WalkDisplayList(
+            g,
+            [](const DisplayRecord &r, void *c) {
+                if (r.opcode != kDisplayPen) ++*static_cast<LRESULT *>(c);
+                return 0;
+            },
+            &count);
+        return count;
+    }
     case kTestHookDiskFull: gSimulateDiskFull = static_cast<int>(lParam); return 1;
     case kTestHookReleaseExit: ReleaseHeldExit(); return 1;
     case kTestHookIdle: return gWaitingInMainLoop && !HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT));

@@ -58,4 +58,7 @@ enum TestHook {
     // Faults in the x87 unit (an invalid operation under the options'
     // control word) outside any guard, in a message the frame sends itself.
     kTestHookFloatFault = 25,
+    // Answers how many point and line records the display list of graph
+    // window lParam holds; -1 when lParam is no graph window.
+    kTestHookDisplayPoints = 26,
 };

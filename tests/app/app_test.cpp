@@ -5008,3 +5008,185 @@ TEST_F(AppTest, ASaveKilledHalfwayLeavesItsTemporaryFileNamedAfterTheProblem) {
     if (f != INVALID_HANDLE_VALUE) FindClose(f);
     DeleteFileA(temporary.c_str());
 }
+
+// ---- An element's text corrected while it is drawn, and window pastes
+// that fail
+
+namespace {
+
+// A 2-curve made through Draw > New element with a bracket missing: the
+// Compiler Error the redraw shows takes the correction once, and the
+// element, the Edit element dialog and the saved file hold it.
+TEST_F(AppTest, AnElementsTextCorrectedInTheCompilerErrorIsTheOneItKeepsAndSaves) {
+    const std::string problem = Path("decay.vr"), saved = Path("corrected.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    DeleteFileA(saved.c_str());
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    PostMessageA(frame, WM_COMMAND, IDM_NEW_ELEMENT, 0);
+    Box kind = p.WaitBox(60000);
+    ASSERT_NE(kind.window, nullptr);
+    const int curve2 = 5;  // the kinds' place in the list
+    SendDlgItemMessageA(kind.window, IDC_NEW_ELEMENT_KIND, CB_SETCURSEL, curve2, 0);
+    p.Press(kind, IDOK);
+    Box element = p.WaitBox(60000, kind.window);
+    ASSERT_NE(element.window, nullptr);
+    const std::pair<int, const char *> fields[] = {
+        {IDC_ELEMENT_TEXT1, "cos(t"}, {IDC_ELEMENT_TEXT2, "sin(t)"}, {IDC_ELEMENT_END, "6.3"}};
+    for (const auto &f : fields)
+        SendDlgItemMessageA(element.window, f.first, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.second));
+    p.Press(element, IDOK);
+    Box error = p.WaitBox(120000, element.window);
+    ASSERT_NE(error.window, nullptr);
+    EXPECT_EQ(Text(GetDlgItem(error.window, IDC_COMPILE_MESSAGE)), ") expected");
+    EXPECT_EQ(Text(GetDlgItem(error.window, IDC_COMPILE_TEXT)), "cos(t");
+    SendDlgItemMessageA(error.window, IDC_COMPILE_TEXT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("cos(t)"));
+    p.Press(error, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(error.window));
+    WaitCondition([&] { return p.Hook(kTestHookIdle) == 1 || FindOf(p.Pid(), "#32770"); }, 120000);
+    Box second = p.WaitBox(2000);
+    ASSERT_EQ(second.window, nullptr) << "asked again: " << second.caption << " / "
+                                      << Text(GetDlgItem(second.window, IDC_COMPILE_TEXT));
+
+    PostMessageA(frame, WM_COMMAND, IDM_EDIT_ELEMENT, 0);
+    Box edit = p.WaitBox(60000);
+    ASSERT_NE(edit.window, nullptr);
+    EXPECT_EQ(Text(GetDlgItem(edit.window, IDC_ELEMENT_TEXT1)), "cos(t)");
+    p.Press(edit, IDCANCEL);
+    ASSERT_TRUE(WaitGoneOrHidden(edit.window));
+
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, saved));
+    ASSERT_TRUE(WaitTitleHas(p, "corrected.vr"));
+    const std::string text = ReadFile(saved);
+    EXPECT_NE(text.find("Graphics element = 2-curve\r\ncos(t)\r\nsin(t)\r\n"), std::string::npos) << text;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// A graph-window section with a bad value, pasted after a run, is refused
+// with its line, whichever answer the user gives; the run's graph keeps
+// every point, and the problem is as unchanged as it was.
+TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    const UINT windowFormat = RegisterClipboardFormatA("Vantorel window");
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitRunOver());
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    ASSERT_TRUE(p.WaitIdle());
+    const LRESULT points = p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph));
+    ASSERT_GT(points, 0);
+    const LRESULT changed = p.Hook(kTestHookProblemChanged);
+    for (int answer : {IDNO, IDYES}) {
+        PutClipboardText(windowFormat,
+                         ";\r\n[Graphics window] = 0,0,0.5,0.5,0\r\nTitle = bad1\r\nMin. X = abc\r\n");
+        PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
+        Box error = p.WaitBox(60000);
+        ASSERT_NE(error.window, nullptr) << answer;
+        EXPECT_NE(error.text.find("Error in problem line #4"), std::string::npos) << error.text;
+        p.Press(error, answer);
+        ASSERT_TRUE(WaitGoneOrHidden(error.window));
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(p.Hook(kTestHookChildCount), 2) << answer;
+        EXPECT_EQ(Children(frame).size(), 2u) << answer;
+        EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points) << answer;
+        EXPECT_EQ(p.Hook(kTestHookProblemChanged), changed) << answer;
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+}  // namespace
+
+// ---- A graph settings dialog opened while a run waits at a pause
+
+namespace {
+
+// Each point of the run waits for a key. The Graphics format dialog opened
+// at one of those waits holds the run until it closes, so no point is added
+// meanwhile; a repaint of the graph in between (the dialog moved off the
+// window) leaves the grid pen in the window's context, and OK copies back
+// the pen of before. The graph is repainted before the run goes on: its
+// next points are drawn in the drawing pen, and the display list holds
+// every point the run produced.
+TEST_F(AppTest, AGraphFormatDialogOpenDuringARunKeepsThePenAndEveryPoint) {
+    std::string text = DecayProblem(4, Path("decay.double"));
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("Step                      = 0.25\r\n", "Step                      = 0.25\r\nPause                     = -1\r\n");
+    replace("Max. Y                = 1\r\n",
+            "Max. Y                = 1\r\nAxes location         = 0 0.9 100 0.9\r\nDrawing color         = FF\r\n"
+            "Drawing width         = 2\r\nGrid color            = FF00\r\nGrid width            = 0\r\n"
+            "Capture               = -1\r\n");
+    const std::string problem = Path("paused.vr");
+    WriteFile(problem, text);
+    Program p("/r \"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitRunning(true));
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    auto points = [&] { return p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)); };
+    // One key, one more point.
+    auto step = [&] {
+        const LRESULT before = points();
+        PostMessageA(frame, WM_KEYDOWN, VK_SPACE, 0);
+        return WaitCondition([&] { return points() > before; }, 120000);
+    };
+    auto red = [](DWORD rgb) { return rgb == 0xFF0000; };
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(step()) << i;
+
+    PostMessageA(frame, WM_COMMAND, IDM_GRAPHICS_FORMAT, 0);
+    Box format = p.WaitBox(60000);
+    ASSERT_NE(format.window, nullptr);
+    RECT g;
+    GetWindowRect(graph, &g);
+    SetWindowPos(format.window, nullptr, g.right + 20, g.bottom + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const LRESULT held = points();
+    InvalidateRect(graph, nullptr, FALSE);
+    ASSERT_TRUE(WaitCondition([&] { return !GetUpdateRect(graph, nullptr, FALSE); }));
+    EXPECT_EQ(points(), held);
+    p.Press(format, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(format.window));
+
+    const int redBefore = CountClientPixels(graph, red);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(step()) << i;
+    const int redAfter = CountClientPixels(graph, red);
+    EXPECT_GT(redAfter, redBefore + 20) << "drawn in another pen: " << redBefore << " " << redAfter;
+
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 240000 && p.Hook(kTestHookRunning) == 1; Sleep(200))
+        PostMessageA(frame, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(p.WaitRunning(false));
+    const std::string data = ReadFile(Path("decay.double"));
+    ASSERT_EQ(data.size() % 8, 0u);
+    std::vector<double> v(data.size() / 8);
+    std::memcpy(v.data(), data.data(), data.size());
+    const LRESULT produced = std::count_if(v.begin(), v.end(), [](double d) { return !std::isnan(d); }) / 2;
+    EXPECT_EQ(produced, 17);
+    EXPECT_EQ(points(), produced);
+    Command(frame, IDM_REFRESH_WINDOW);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(points(), produced);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+}  // namespace

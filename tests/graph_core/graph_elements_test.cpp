@@ -23,6 +23,7 @@
 #include "graph_elements.h"
 #include "graph_pipeline.h"
 #include "memory.h"
+#include "platform.h"
 #include "platform_recorder.h"
 #include "pointdata.h"
 #include "recording_surface.h"
@@ -668,6 +669,43 @@ TEST_F(Elements, ArrowKeysRotateByTheAngularStepAndMoveOnTheScreen) {
     EXPECT_EQ(gElementCursorX, 0.0);
     EXPECT_EQ(PointToAngle(0, 0), 0);
     EXPECT_DOUBLE_EQ(PointToAngle(1, 0), 90);
+}
+
+// Applying the cursor erases and redraws the element, and the erase compiles
+// it: a text corrected there is the element's from then on, a correction
+// given up is not asked for again by the redraw.
+TEST_F(Elements, ATextCorrectedWhileTheCursorRedrawsStaysTheElementsAndIsAskedOnce) {
+    struct Case {
+        CompilerErrorAnswer answer;
+        const char *text;  // the element's x afterwards
+        bool compiled;
+    } cases[] = {
+        {{kIdOk, "cos(t)"}, "cos(t)", true},
+        {{kIdCancel, ""}, "cos(t", false},
+    };
+    for (const Case &c : cases) {
+        gRecorder.Reset();
+        gRecorder.compilerAnswers = {c.answer};
+        GraphicsElement *e = Add(kElement2Curve);
+        SetText(e->text1, "cos(t");
+        SetText(e->text2, "sin(t)");
+        e->end = 6.3;
+        e->steps = 20;
+        gMouseMode = kModeInitialConditions;
+        surface.prims.clear();
+        int32_t dx = 0, dy = 0;
+        MoveElementCursor(&dx, &dy, 1);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(gRecorder.compilerErrors.size(), 1u);
+        ASSERT_EQ(g.currentElement, e);
+        ASSERT_NE(e->text1, nullptr);
+        EXPECT_STREQ(e->text1, c.text);
+        EXPECT_STREQ(e->text2, "sin(t)");
+        EXPECT_EQ(e->code1 != nullptr, c.compiled);
+        // Erased, then drawn where it stands.
+        EXPECT_EQ(surface.Count('L'), c.compiled ? 2 * 20 : 0);
+        RemoveCurrentElement();
+    }
 }
 
 TEST_F(Elements, RotatingATextByNinetyDegreesSwapsItsBoxAndItsPointEndsItAtTheCursor) {
