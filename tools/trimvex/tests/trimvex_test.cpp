@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -164,8 +166,71 @@ TEST(Trimvex, ABadOptionLeavesAnExistingOutputFileAlone) {
     EXPECT_EQ(ReadFileBytes(out), "keep me\n");
 }
 
-// The output named as the input, however it is spelt, is refused before
-// anything is opened: the input stays whole.
+// Other names of one file: a hard link, a symbolic link and, on Windows,
+// the short 8.3 name. Empty when the file system can't make one.
+std::string HardLink(const std::string &path) {
+    const std::string other = path + ".hard";
+    remove(other.c_str());
+#ifdef _WIN32
+    return CreateHardLinkA(other.c_str(), path.c_str(), nullptr) ? other : std::string();
+#else
+    return link(path.c_str(), other.c_str()) == 0 ? other : std::string();
+#endif
+}
+
+#ifdef _WIN32
+// Wine 8 has no symbolic links of its own (CreateSymbolicLinkA makes none
+// and says it did) and deletes the target when asked to delete a link: the
+// host's ln makes the link, replacing one left by an earlier run, and Wine
+// follows it like any file. Elsewhere Windows makes it.
+std::string SymbolicLink(const std::string &path) {
+    const std::string folder = path.substr(0, path.find_last_of("/\\") + 1);
+    const std::string name = path.substr(folder.size()), other = path + ".sym";
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    typedef char *(CDECL * UnixName)(const WCHAR *);
+    UnixName unixName =
+        reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    if (unixName) {
+        WCHAR wide[MAX_PATH];
+        char *unixFolder = MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH) ? unixName(wide) : nullptr;
+        if (!unixFolder) return std::string();
+        std::string line = "Z:\\bin\\ln -sf \"" + name + "\" \"" + unixFolder + "/" + name + ".sym\"";
+        HeapFree(GetProcessHeap(), 0, unixFolder);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return std::string();
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    } else {
+        typedef BOOLEAN(WINAPI * CreateLink)(const char *, const char *, DWORD);
+        CreateLink create =
+            reinterpret_cast<CreateLink>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "CreateSymbolicLinkA")));
+        remove(other.c_str());
+        const DWORD kUnprivileged = 2;
+        if (!create || !create(other.c_str(), path.c_str(), kUnprivileged)) return std::string();
+    }
+    const std::string bytes = ReadFileBytes(path);
+    return !bytes.empty() && ReadFileBytes(other) == bytes ? other : std::string();
+}
+
+std::string ShortName(const std::string &path) {
+    char buffer[MAX_PATH];
+    DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    return n && n < sizeof buffer && path != buffer ? std::string(buffer) : std::string();
+}
+#else
+std::string SymbolicLink(const std::string &path) {
+    const std::string other = path + ".sym";
+    remove(other.c_str());
+    return symlink(path.c_str(), other.c_str()) == 0 ? other : std::string();
+}
+#endif
+
+// The output that is the input, however it is named, is refused before the
+// output is emptied: the input stays whole.
 TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
     struct Case {
         const char *extension;
@@ -176,22 +241,21 @@ TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
         {".single", [](const std::string &p) { return p; }},
         // Through the folder's "." entry.
         {".txt", [](const std::string &p) { return p.substr(0, p.rfind('/')) + "/./" + p.substr(p.rfind('/') + 1); }},
+        {".txt", HardLink},
+        {".double", HardLink},
+        {".txt", SymbolicLink},
 #ifdef _WIN32
         // Windows names differ in case and still name one file.
         {".single", [](const std::string &p) { return p.substr(0, p.rfind('.')) + ".SINGLE"; }},
-#else
-        // A second name of the same file.
-        {".txt", [](const std::string &p) {
-             const std::string other = p + ".link";
-             remove(other.c_str());
-             return link(p.c_str(), other.c_str()) == 0 ? other : std::string();
-         }},
+        // A long name and its short 8.3 name.
+        {" long input name.txt", ShortName},
 #endif
     };
     const std::string text = "1 2\n3 4\n", single = Float32(1) + Float32(2) + Float32(3) + Float32(4);
+    const std::string dbl = Float64(1) + Float64(2);
     for (const Case &c : cases) {
-        const std::string in = ScratchPath(c.extension);
-        const std::string bytes = std::string(c.extension) == ".txt" ? text : single;
+        const std::string in = ScratchPath(c.extension), extension = in.substr(in.rfind('.'));
+        const std::string bytes = extension == ".txt" ? text : extension == ".single" ? single : dbl;
         WriteFileBytes(in, bytes);
         const std::string out = c.alias(in);
         ASSERT_FALSE(out.empty()) << in;
@@ -200,6 +264,25 @@ TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
         EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + out, false)) << out;
         EXPECT_EQ(ReadFileBytes(in), bytes) << out;
     }
+
+    // Standard input redirected from the file the output names.
+    const std::string in = ScratchPath(".txt");
+    WriteFileBytes(in, text);
+    ToolRun run = RunTool(TRIMVEX_EXE, {"/O", in}, in);
+    EXPECT_EQ(run.exitCode, 8);
+    EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + in, false));
+    EXPECT_EQ(ReadFileBytes(in), text);
+}
+
+// An output file that exists is replaced whole, also when it was longer.
+TEST(Trimvex, AnExistingOutputIsReplacedWhole) {
+    const std::string in = ScratchPath(".txt"), text = ScratchPath(".txt"), dbl = ScratchPath(".double");
+    WriteFileBytes(in, "1 2\n3 4\n");
+    for (const std::string &out : {text, dbl}) WriteFileBytes(out, std::string(1000, 'x'));
+    EXPECT_EQ(RunTool(TRIMVEX_EXE, {"/I", in, "/O", text}, "").exitCode, 0);
+    EXPECT_EQ(SplitLines(ReadFileBytes(text)), (Lines{"1 2", "3 4"}));
+    EXPECT_EQ(RunTool(TRIMVEX_EXE, {"/I", in, "/O", dbl}, "").exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dbl), Float64(1) + Float64(2) + Float64(3) + Float64(4));
 }
 
 TEST(Trimvex, ConvertsBetweenTheThreeKinds) {
