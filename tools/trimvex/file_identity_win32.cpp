@@ -7,14 +7,58 @@
 
 namespace {
 
+// What names a file whatever path reached it (a hard link, a symbolic link,
+// a short 8.3 name, a redirected handle): the volume serial and the file
+// index. Wine answers GetFileInformationByHandle with an error for a handle
+// made from a descriptor that a Unix shell redirected; the file index still
+// comes through GetFileInformationByHandleEx, without the volume, and the
+// size and the time of the last write then stand in for it.
+struct FileIdentity {
+    bool volumeKnown;
+    DWORD volume;
+    ULONGLONG index, size;
+    FILETIME written;
+};
+
 HANDLE StreamHandle(FILE *stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
 
-// Volume serial and file index name a file whatever path reached it: a
-// hard link, a symbolic link, a short 8.3 name, a redirected handle.
-bool DiskFile(FILE *stream, BY_HANDLE_FILE_INFORMATION *info) {
+bool DiskHandle(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK; }
+
+// The index alone, for the handles above; GetFileInformationByHandleEx is
+// missing before Vista, where no such handles exist.
+bool QueryFileIndex(HANDLE handle, ULONGLONG *index) {
+    typedef BOOL(WINAPI * GetInfoEx)(HANDLE, int, void *, DWORD);
+    const int kFileIdInfo = 18;
+    struct {
+        ULONGLONG volume;
+        ULONGLONG id[2];
+    } info;
+    GetInfoEx getInfoEx = reinterpret_cast<GetInfoEx>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
+    if (!getInfoEx || !getInfoEx(handle, kFileIdInfo, &info, sizeof info)) return false;
+    *index = info.id[0];
+    return true;
+}
+
+bool QueryIdentity(FILE *stream, FileIdentity *id) {
     HANDLE handle = StreamHandle(stream);
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(handle, info);
+    if (!DiskHandle(handle)) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        id->volumeKnown = true;
+        id->volume = info.dwVolumeSerialNumber;
+        id->index = static_cast<ULONGLONG>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+        id->size = static_cast<ULONGLONG>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        id->written = info.ftLastWriteTime;
+        return true;
+    }
+    LARGE_INTEGER size;
+    id->volumeKnown = false;
+    if (!QueryFileIndex(handle, &id->index) || !GetFileSizeEx(handle, &size) ||
+        !GetFileTime(handle, nullptr, nullptr, &id->written))
+        return false;
+    id->size = size.QuadPart;
+    return true;
 }
 
 }  // namespace
@@ -26,12 +70,12 @@ bool NamesSpellOnePath(const char *a, const char *b) {
 }
 
 bool StreamsShareAFile(FILE *a, FILE *b) {
-    BY_HANDLE_FILE_INFORMATION x, y;
-    return DiskFile(a, &x) && DiskFile(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    FileIdentity x, y;
+    if (!QueryIdentity(a, &x) || !QueryIdentity(b, &y) || x.index != y.index) return false;
+    if (x.volumeKnown && y.volumeKnown) return x.volume == y.volume;
+    return x.size == y.size && CompareFileTime(&x.written, &y.written) == 0;
 }
 
 bool EmptyOutputStream(FILE *stream) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return !DiskFile(stream, &info) || _chsize(_fileno(stream), 0) == 0;
+    return !DiskHandle(StreamHandle(stream)) || _chsize(_fileno(stream), 0) == 0;
 }

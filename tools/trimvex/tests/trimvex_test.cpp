@@ -179,35 +179,50 @@ std::string HardLink(const std::string &path) {
 }
 
 #ifdef _WIN32
+// Under Wine: the Unix name of a Windows path, empty elsewhere.
+std::string UnixPath(const std::string &path) {
+    typedef char *(CDECL * UnixName)(const WCHAR *);
+    UnixName unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH];
+    char *name = unixName && MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) ? unixName(wide) : nullptr;
+    if (!name) return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Runs a command of the host's shell: Wine starts Unix programs through Z:,
+// with the Unix environment, which has Wine's own. Its process handle does
+// not wait for them, so the command leaves a mark when it is done; no limit
+// of time is set beyond the test's own.
+bool RunUnixShell(const std::string &command) {
+    const std::string mark = ScratchPath(".done");
+    remove(mark.c_str());
+    std::string line = "Z:\\bin\\sh -c \"" + command + "; echo done > '" + UnixPath(mark) + "'\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    while (ReadFileBytes(mark) != "done\n") Sleep(20);
+    return true;
+}
+
 // Wine 8 has no symbolic links of its own (CreateSymbolicLinkA makes none
 // and says it did) and deletes the target when asked to delete a link: the
 // host's ln makes the link, replacing one left by an earlier run, and Wine
 // follows it like any file. Elsewhere Windows makes it.
 std::string SymbolicLink(const std::string &path) {
-    const std::string folder = path.substr(0, path.find_last_of("/\\") + 1);
-    const std::string name = path.substr(folder.size()), other = path + ".sym";
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    typedef char *(CDECL * UnixName)(const WCHAR *);
-    UnixName unixName =
-        reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-    if (unixName) {
-        WCHAR wide[MAX_PATH];
-        char *unixFolder = MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH) ? unixName(wide) : nullptr;
-        if (!unixFolder) return std::string();
-        std::string line = "Z:\\bin\\ln -sf \"" + name + "\" \"" + unixFolder + "/" + name + ".sym\"";
-        HeapFree(GetProcessHeap(), 0, unixFolder);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return std::string();
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+    const std::string other = path + ".sym", unixPath = UnixPath(path);
+    if (!unixPath.empty()) {
+        const std::string name = unixPath.substr(unixPath.rfind('/') + 1);
+        if (!RunUnixShell("ln -sf '" + name + "' '" + unixPath + ".sym'")) return std::string();
     } else {
         typedef BOOLEAN(WINAPI * CreateLink)(const char *, const char *, DWORD);
-        CreateLink create =
-            reinterpret_cast<CreateLink>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "CreateSymbolicLinkA")));
+        CreateLink create = reinterpret_cast<CreateLink>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
         remove(other.c_str());
         const DWORD kUnprivileged = 2;
         if (!create || !create(other.c_str(), path.c_str(), kUnprivileged)) return std::string();
@@ -273,6 +288,27 @@ TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + in, false));
     EXPECT_EQ(ReadFileBytes(in), text);
 }
+
+#ifdef _WIN32
+// A Unix shell's "<" gives the program a handle that Wine cannot name a
+// volume for; the file is still known as the output.
+TEST(Trimvex, AnInputRedirectedByAUnixShellIsKnownAsTheOutput) {
+    const std::string in = ScratchPath(".txt"), err = ScratchPath(".err"), code = ScratchPath(".code");
+    const std::string unixIn = UnixPath(in);
+    if (unixIn.empty()) GTEST_SKIP() << "not under Wine";
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string tool = exe;
+    tool = UnixPath(tool.substr(0, tool.find_last_of("/\\") + 1) + TRIMVEX_EXE);
+    WriteFileBytes(in, "1 2\n3 4\n");
+    WriteFileBytes(code, "");
+    ASSERT_TRUE(RunUnixShell("wine '" + tool + "' /O '" + unixIn + "' < '" + unixIn + "' 2> '" + UnixPath(err) +
+                             "'; echo $? > '" + UnixPath(code) + "'"));
+    EXPECT_EQ(ReadFileBytes(code), "8\n");
+    EXPECT_EQ(SplitLines(ReadFileBytes(err)), Report("Output file is the input file: " + unixIn, false));
+    EXPECT_EQ(ReadFileBytes(in), "1 2\n3 4\n");
+}
+#endif
 
 // An output file that exists is replaced whole, also when it was longer.
 TEST(Trimvex, AnExistingOutputIsReplacedWhole) {
