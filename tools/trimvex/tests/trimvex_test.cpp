@@ -119,6 +119,7 @@ TEST(Trimvex, FiltersStandardInputToStandardOutput) {
 
 TEST(Trimvex, ReportsBadCommandLinesWithTheirExitCodes) {
     const std::string missing = ScratchPath(".txt");
+    remove(missing.c_str());  // scratch names come back in every run
     const struct {
         std::vector<std::string> args;
         int code;
