@@ -30,9 +30,10 @@ static double FirstKind(double s, double c, double m)
 
 // The formulas see phi only through its sine and cosine, which is right on
 // [-pi/2, pi/2] alone. Beyond it the integrals are quasi-periodic: F(phi +
-// k pi) = F(phi) + 2k K(m), and E likewise with E(m). Splits phi into k and
-// the rest in [-pi/2, pi/2]; amplitudes already there, infinities and NaN
-// (which the formulas refuse) come back as they are, with k = 0.
+// k pi) = F(phi) + 2k K(m), and E and Pi likewise with their complete
+// integrals. Splits phi into k and the rest in [-pi/2, pi/2]; amplitudes
+// already there, infinities and NaN (which the formulas refuse) come back as
+// they are, with k = 0.
 static double ReduceAmplitude(double phi, double *k)
 {
     *k = 0.0;
@@ -63,12 +64,15 @@ static double FirstKindReduced(double phi, double m)
 }
 
 // The value at the reduced amplitude plus k times the integral over a
-// period of pi, twice the complete one.
-static double AddPeriods(double value, double k, double(VR_MATH_CALL *complete)(double), double m)
+// period of pi, twice the complete one; complete() is asked only when a
+// period is added, so that an amplitude within the first quarter period
+// never reports what only the complete integral refuses.
+template <class Complete>
+static double AddPeriods(double value, double k, Complete complete)
 {
     if (k == 0.0 || Failed(value))
         return value;
-    double c = complete(m);
+    double c = complete();
     return Failed(c) ? c : value + 2.0 * k * c;
 }
 
@@ -78,7 +82,7 @@ double VR_MATH_CALL EllipticF(double phi, double m)
         return ReportInvalidArguments();
     double k;
     double value = FirstKindReduced(ReduceAmplitude(phi, &k), m);
-    return AddPeriods(value, k, EllipticK, m);
+    return AddPeriods(value, k, [m] { return EllipticK(m); });
 }
 
 // E(phi, m) = s (R_F(c^2, q, 1) - m s^2 R_D(c^2, q, 1) / 3) for phi in
@@ -106,7 +110,7 @@ double VR_MATH_CALL EllipticE(double phi, double m)
         return ReportInvalidArguments();
     double k;
     double value = SecondKindReduced(ReduceAmplitude(phi, &k), m);
-    return AddPeriods(value, k, EllipticE1, m);
+    return AddPeriods(value, k, [m] { return EllipticE1(m); });
 }
 
 double VR_MATH_CALL EllipticE1(double m) { return EllipticE(kHalfPi, m); }
@@ -114,11 +118,10 @@ double VR_MATH_CALL EllipticE1(double m) { return EllipticE(kHalfPi, m); }
 double VR_MATH_CALL EllipticK(double m) { return EllipticF(kHalfPi, m); }
 
 // Pi(n; phi, m) = s (R_F(c^2, q, 1) + n s^2 R_J(c^2, q, 1, 1 - n s^2) / 3)
-// with q = 1 - m s^2; past the pole (n s^2 > 1) the principal value.
-double VR_MATH_CALL EllipticPi(double n, double phi, double m)
+// with q = 1 - m s^2, for phi in [-pi/2, pi/2]; past the pole (n s^2 > 1)
+// the principal value.
+static double ThirdKindReduced(double n, double phi, double m)
 {
-    if (!(m >= 0.0))
-        return ReportInvalidArguments();
     double s = sin(phi), c = cos(phi);
     double s2 = s * s;
     double q = 1.0 - m * s2;
@@ -127,6 +130,19 @@ double VR_MATH_CALL EllipticPi(double n, double phi, double m)
     if (Failed(rf) || Failed(rj))
         return HUGE_VAL;
     return s * (rf + n * s2 * rj / 3.0);
+}
+
+// Quasi-periodic as F and E are: Pi(n; phi + k pi, m) = Pi(n; phi, m) +
+// 2k Pi(n; pi/2, m), so that Pi(0; phi, m) is F(phi, m) for every phi. For
+// n > 1 the poles of a period cancel in pairs and the principal values add
+// the same way.
+double VR_MATH_CALL EllipticPi(double n, double phi, double m)
+{
+    if (!(m >= 0.0))
+        return ReportInvalidArguments();
+    double k;
+    double value = ThirdKindReduced(n, ReduceAmplitude(phi, &k), m);
+    return AddPeriods(value, k, [n, m] { return ThirdKindReduced(n, kHalfPi, m); });
 }
 
 // Descending Landen transformation: the arithmetic-geometric mean of 1 and

@@ -17,8 +17,7 @@ constexpr int kEllipticFunctionCount = 17;
 // sn, cn and dn of u for the complementary parameter mc = 1 - m; any mc.
 void JacobiSnCnDn(double u, double mc, double *sn, double *cn, double *dn);
 
-// The functions of the table. EllipticF and EllipticE take any amplitude;
-// EllipticPi sees phi only through its sine and cosine.
+// The functions of the table. The incomplete integrals take any amplitude.
 double VR_MATH_CALL EllipticE(double phi, double m);
 double VR_MATH_CALL EllipticE1(double m);
 double VR_MATH_CALL EllipticF(double phi, double m);

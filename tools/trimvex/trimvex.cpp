@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
+#include "file_identity.h"
 #include "pointdata.h"
 
 namespace {
@@ -193,27 +190,12 @@ int OpenInputFile(const char *name) {
     return g.input != nullptr;
 }
 
+// Appending opens without truncating: the output is emptied only once it is
+// known not to be the input (RunTrimvex).
 int OpenOutputFile(const char *name) {
     if (!name) return 1;
-    g.output = fopen(name, GetDataFileKind(name) == kPointText ? "wt" : "wb");
+    g.output = fopen(name, GetDataFileKind(name) == kPointText ? "at" : "ab");
     return g.output != nullptr;
-}
-
-// Opening the output truncates it: when it is the input, the input would be
-// lost before a point of it is read. Windows names are compared as they
-// resolve, without regard to case; elsewhere the files themselves, so that
-// links are seen through too.
-bool NameTheSameFile(const char *input, const char *output) {
-    if (!input || !output) return false;
-#ifdef _WIN32
-    char a[_MAX_PATH], b[_MAX_PATH];
-    if (!_fullpath(a, input, sizeof a) || !_fullpath(b, output, sizeof b)) return _stricmp(input, output) == 0;
-    return _stricmp(a, b) == 0;
-#else
-    struct stat x, y;
-    if (stat(input, &x) != 0 || stat(output, &y) != 0) return false;
-    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-#endif
 }
 
 // Filters the whole input; the exit status.
@@ -288,9 +270,17 @@ int RunTrimvex(int argc, char **argv) {
     g = TrimvexState{};
     int code = kTrimOk;
     if (!ParseArguments(argc, argv, &code)) return code;
-    if (NameTheSameFile(g.inputName, g.outputName))
+    // Emptying the output when it is the input would lose the input before a
+    // point of it is read. Names that spell one path are refused before
+    // anything is opened; other names of the same file (links, short names)
+    // and a redirected standard input are known by the open files.
+    if (g.inputName && g.outputName && NamesSpellOnePath(g.inputName, g.outputName))
         return Report(kTrimOutputFile, "Output file is the input file: %s\n\n", g.outputName);
     if (!OpenInputFile(g.inputName)) return PrintReport(kTrimInputFile, g.inputName);
     if (!OpenOutputFile(g.outputName)) return PrintReport(kTrimOutputFile, g.outputName);
-    return FilterFiles(g.input ? g.input : stdin, g.output ? g.output : stdout);
+    FILE *in = g.input ? g.input : stdin;
+    if (g.output && StreamsShareAFile(in, g.output))
+        return Report(kTrimOutputFile, "Output file is the input file: %s\n\n", g.outputName);
+    if (g.output && !EmptyOutputStream(g.output)) return PrintReport(kTrimOutputFile, g.outputName);
+    return FilterFiles(in, g.output ? g.output : stdout);
 }

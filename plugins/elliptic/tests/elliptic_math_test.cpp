@@ -307,6 +307,91 @@ TEST_F(Elliptic, AmplitudesBeyondAQuarterPeriod)
     EXPECT_EQ(gErrorBoxes.count, 0);
 }
 
+// Adaptive Simpson with Richardson's step, to an absolute tolerance; the
+// interval is cut into pieces of at most pi/8 first, so that a periodic
+// integrand cannot look converged on its first three points.
+template <class F>
+double SimpsonPanel(const F &f, double a, double b, double fa, double fm, double fb, double whole,
+                    double tolerance, int depth)
+{
+    double m = (a + b) / 2, lm = (a + m) / 2, rm = (m + b) / 2;
+    double flm = f(lm), frm = f(rm);
+    double left = (m - a) / 6 * (fa + 4 * flm + fm), right = (b - m) / 6 * (fm + 4 * frm + fb);
+    double delta = left + right - whole;
+    if (depth == 0 || fabs(delta) <= 15 * tolerance)
+        return left + right + delta / 15;
+    return SimpsonPanel(f, a, m, fa, flm, fm, left, tolerance / 2, depth - 1) +
+           SimpsonPanel(f, m, b, fm, frm, fb, right, tolerance / 2, depth - 1);
+}
+
+template <class F>
+double Integrate(const F &f, double a, double b)
+{
+    int pieces = static_cast<int>(ceil(fabs(b - a) / (kPi / 8)));
+    double h = (b - a) / pieces, sum = 0;
+    for (int i = 0; i < pieces; ++i) {
+        double x0 = a + i * h, x1 = i + 1 == pieces ? b : x0 + h;
+        double f0 = f(x0), fm = f((x0 + x1) / 2), f1 = f(x1);
+        sum += SimpsonPanel(f, x0, x1, f0, fm, f1, (x1 - x0) / 6 * (f0 + 4 * fm + f1), 1e-15, 40);
+    }
+    return sum;
+}
+
+// Pi(n; phi, m) as the integral of 1 / ((1 - n sin^2 t) sqrt(1 - m sin^2 t))
+// from 0 to phi. For n > 1 the principal value: with g = 1 / sqrt(1 - m
+// sin^2 t) and g0 its value at the poles (sin^2 t = 1/n, the same at each),
+// (g - g0) / (1 - n sin^2 t) has no pole left, and g0 times the principal
+// value of the integral of 1 / (1 - n sin^2 t) is in closed form.
+double ThirdKindByQuadrature(double n, double phi, double m)
+{
+    if (n <= 1)
+        return Integrate(
+            [n, m](double t) {
+                double s2 = sin(t) * sin(t);
+                return 1 / ((1 - n * s2) * sqrt(1 - m * s2));
+            },
+            0, phi);
+    double rb = sqrt(1 - m / n), a = sqrt(n - 1);
+    double regular = Integrate(
+        [n, m, rb](double t) {
+            double ra = sqrt(1 - m * sin(t) * sin(t));
+            return -(m / n) / (ra * rb * (ra + rb));
+        },
+        0, phi);
+    double poles = log(fabs((cos(phi) + a * sin(phi)) / (cos(phi) - a * sin(phi)))) / (2 * a);
+    return regular + poles / rb;
+}
+
+TEST_F(Elliptic, ThirdKindPastAQuarterPeriodAgainstQuadrature)
+{
+    static const struct {
+        double n, phi, m;
+    } kCases[] = {
+        {0.3, 2.0, 0.5},   {0.3, 4.0, 0.5},   {0.3, -2.5, 0.8},  {0.8, 3.5, 0.0},
+        {0.6, -1.9, 0.7},  {0.3, 10.0, 0.5},  {0.9, 7.5, 0.95},  {-0.7, 2.5, 0.4},
+        {-2.0, -4.0, 0.8}, {-0.5, 7.0, 0.9},  {-5.0, 1.7, 0.2},  {0.5, kPi, 0.5},
+        {0.5, 1.0, 0.5},   {-0.7, -1.1, 0.4},
+        // Past the pole: principal values, whose poles cancel in pairs over
+        // a period.
+        {2.0, 2.0, 0.5},   {4.0, 4.0, 0.5},   {1.5, -2.5, 0.3},  {3.0, 5.0, 0.0},
+        {2.0, 0.5, 0.5},   {4.0, 1.0, 0.5},   {1.2, 8.0, 0.9},
+    };
+    for (const auto &c : kCases) {
+        double expected = ThirdKindByQuadrature(c.n, c.phi, c.m);
+        EXPECT_NEAR(EllipticPi(c.n, c.phi, c.m), expected, 1e-12 * fabs(expected))
+            << "n " << c.n << " phi " << c.phi << " m " << c.m;
+    }
+    // With n = 0 the third kind is the first, for every amplitude.
+    for (double phi : {-7.0, -2.0, 1.0, 2.0, 4.0, 3 * kPi / 2 + 1e-9, 20.0})
+        for (double m : {0.0, 0.5, 0.99})
+            EXPECT_NEAR(EllipticPi(0, phi, m), EllipticF(phi, m), 1e-13 * fabs(EllipticF(phi, m)))
+                << phi << " " << m;
+    // Past the quarter period the pole at pi/2 (n = 1) lies inside: the
+    // complete integral that the period adds diverges, and is refused.
+    EXPECT_EQ(EllipticPi(1, 2.0, 0.5), HUGE_VAL);
+    EXPECT_EQ(gErrorBoxes.count, 1);
+}
+
 TEST_F(Elliptic, LegendreRelation)
 {
     // E K' + E' K - K K' = pi/2 ties K and E at m and 1 - m together.

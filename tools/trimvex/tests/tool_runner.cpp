@@ -53,9 +53,12 @@ std::string QuoteArgument(const std::string &arg) {
     return quoted + "\"";
 }
 
+// Standard input is shared for writing as a command shell's "<" shares it:
+// the program may open the same file for output.
 HANDLE OpenInherited(const std::string &path, bool write) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &sa,
+    const DWORD share = write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, &sa,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

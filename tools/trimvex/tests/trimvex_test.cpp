@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -117,6 +119,7 @@ TEST(Trimvex, FiltersStandardInputToStandardOutput) {
 
 TEST(Trimvex, ReportsBadCommandLinesWithTheirExitCodes) {
     const std::string missing = ScratchPath(".txt");
+    remove(missing.c_str());  // scratch names come back in every run
     const struct {
         std::vector<std::string> args;
         int code;
@@ -164,8 +167,86 @@ TEST(Trimvex, ABadOptionLeavesAnExistingOutputFileAlone) {
     EXPECT_EQ(ReadFileBytes(out), "keep me\n");
 }
 
-// The output named as the input, however it is spelt, is refused before
-// anything is opened: the input stays whole.
+// Other names of one file: a hard link, a symbolic link and, on Windows,
+// the short 8.3 name. Empty when the file system can't make one.
+std::string HardLink(const std::string &path) {
+    const std::string other = path + ".hard";
+    remove(other.c_str());
+#ifdef _WIN32
+    return CreateHardLinkA(other.c_str(), path.c_str(), nullptr) ? other : std::string();
+#else
+    return link(path.c_str(), other.c_str()) == 0 ? other : std::string();
+#endif
+}
+
+#ifdef _WIN32
+// Under Wine: the Unix name of a Windows path, empty elsewhere.
+std::string UnixPath(const std::string &path) {
+    typedef char *(CDECL * UnixName)(const WCHAR *);
+    UnixName unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH];
+    char *name = unixName && MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) ? unixName(wide) : nullptr;
+    if (!name) return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Runs a command of the host's shell: Wine starts Unix programs through Z:,
+// with the Unix environment, which has Wine's own. Its process handle does
+// not wait for them, so the command leaves a mark when it is done; no limit
+// of time is set beyond the test's own.
+bool RunUnixShell(const std::string &command) {
+    const std::string mark = ScratchPath(".done");
+    remove(mark.c_str());
+    std::string line = "Z:\\bin\\sh -c \"" + command + "; echo done > '" + UnixPath(mark) + "'\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    while (ReadFileBytes(mark) != "done\n") Sleep(20);
+    return true;
+}
+
+// Wine 8 has no symbolic links of its own (CreateSymbolicLinkA makes none
+// and says it did) and deletes the target when asked to delete a link: the
+// host's ln makes the link, replacing one left by an earlier run, and Wine
+// follows it like any file. Elsewhere Windows makes it.
+std::string SymbolicLink(const std::string &path) {
+    const std::string other = path + ".sym", unixPath = UnixPath(path);
+    if (!unixPath.empty()) {
+        const std::string name = unixPath.substr(unixPath.rfind('/') + 1);
+        if (!RunUnixShell("ln -sf '" + name + "' '" + unixPath + ".sym'")) return std::string();
+    } else {
+        typedef BOOLEAN(WINAPI * CreateLink)(const char *, const char *, DWORD);
+        CreateLink create = reinterpret_cast<CreateLink>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
+        remove(other.c_str());
+        const DWORD kUnprivileged = 2;
+        if (!create || !create(other.c_str(), path.c_str(), kUnprivileged)) return std::string();
+    }
+    const std::string bytes = ReadFileBytes(path);
+    return !bytes.empty() && ReadFileBytes(other) == bytes ? other : std::string();
+}
+
+std::string ShortName(const std::string &path) {
+    char buffer[MAX_PATH];
+    DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    return n && n < sizeof buffer && path != buffer ? std::string(buffer) : std::string();
+}
+#else
+std::string SymbolicLink(const std::string &path) {
+    const std::string other = path + ".sym";
+    remove(other.c_str());
+    return symlink(path.c_str(), other.c_str()) == 0 ? other : std::string();
+}
+#endif
+
+// The output that is the input, however it is named, is refused before the
+// output is emptied: the input stays whole.
 TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
     struct Case {
         const char *extension;
@@ -176,22 +257,21 @@ TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
         {".single", [](const std::string &p) { return p; }},
         // Through the folder's "." entry.
         {".txt", [](const std::string &p) { return p.substr(0, p.rfind('/')) + "/./" + p.substr(p.rfind('/') + 1); }},
+        {".txt", HardLink},
+        {".double", HardLink},
+        {".txt", SymbolicLink},
 #ifdef _WIN32
         // Windows names differ in case and still name one file.
         {".single", [](const std::string &p) { return p.substr(0, p.rfind('.')) + ".SINGLE"; }},
-#else
-        // A second name of the same file.
-        {".txt", [](const std::string &p) {
-             const std::string other = p + ".link";
-             remove(other.c_str());
-             return link(p.c_str(), other.c_str()) == 0 ? other : std::string();
-         }},
+        // A long name and its short 8.3 name.
+        {" long input name.txt", ShortName},
 #endif
     };
     const std::string text = "1 2\n3 4\n", single = Float32(1) + Float32(2) + Float32(3) + Float32(4);
+    const std::string dbl = Float64(1) + Float64(2);
     for (const Case &c : cases) {
-        const std::string in = ScratchPath(c.extension);
-        const std::string bytes = std::string(c.extension) == ".txt" ? text : single;
+        const std::string in = ScratchPath(c.extension), extension = in.substr(in.rfind('.'));
+        const std::string bytes = extension == ".txt" ? text : extension == ".single" ? single : dbl;
         WriteFileBytes(in, bytes);
         const std::string out = c.alias(in);
         ASSERT_FALSE(out.empty()) << in;
@@ -200,6 +280,46 @@ TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
         EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + out, false)) << out;
         EXPECT_EQ(ReadFileBytes(in), bytes) << out;
     }
+
+    // Standard input redirected from the file the output names.
+    const std::string in = ScratchPath(".txt");
+    WriteFileBytes(in, text);
+    ToolRun run = RunTool(TRIMVEX_EXE, {"/O", in}, in);
+    EXPECT_EQ(run.exitCode, 8);
+    EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + in, false));
+    EXPECT_EQ(ReadFileBytes(in), text);
+}
+
+#ifdef _WIN32
+// A Unix shell's "<" gives the program a handle that Wine cannot name a
+// volume for; the file is still known as the output.
+TEST(Trimvex, AnInputRedirectedByAUnixShellIsKnownAsTheOutput) {
+    const std::string in = ScratchPath(".txt"), err = ScratchPath(".err"), code = ScratchPath(".code");
+    const std::string unixIn = UnixPath(in);
+    if (unixIn.empty()) GTEST_SKIP() << "not under Wine";
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string tool = exe;
+    tool = UnixPath(tool.substr(0, tool.find_last_of("/\\") + 1) + TRIMVEX_EXE);
+    WriteFileBytes(in, "1 2\n3 4\n");
+    WriteFileBytes(code, "");
+    ASSERT_TRUE(RunUnixShell("wine '" + tool + "' /O '" + unixIn + "' < '" + unixIn + "' 2> '" + UnixPath(err) +
+                             "'; echo $? > '" + UnixPath(code) + "'"));
+    EXPECT_EQ(ReadFileBytes(code), "8\n");
+    EXPECT_EQ(SplitLines(ReadFileBytes(err)), Report("Output file is the input file: " + unixIn, false));
+    EXPECT_EQ(ReadFileBytes(in), "1 2\n3 4\n");
+}
+#endif
+
+// An output file that exists is replaced whole, also when it was longer.
+TEST(Trimvex, AnExistingOutputIsReplacedWhole) {
+    const std::string in = ScratchPath(".txt"), text = ScratchPath(".txt"), dbl = ScratchPath(".double");
+    WriteFileBytes(in, "1 2\n3 4\n");
+    for (const std::string &out : {text, dbl}) WriteFileBytes(out, std::string(1000, 'x'));
+    EXPECT_EQ(RunTool(TRIMVEX_EXE, {"/I", in, "/O", text}, "").exitCode, 0);
+    EXPECT_EQ(SplitLines(ReadFileBytes(text)), (Lines{"1 2", "3 4"}));
+    EXPECT_EQ(RunTool(TRIMVEX_EXE, {"/I", in, "/O", dbl}, "").exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dbl), Float64(1) + Float64(2) + Float64(3) + Float64(4));
 }
 
 TEST(Trimvex, ConvertsBetweenTheThreeKinds) {
