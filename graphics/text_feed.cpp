@@ -208,6 +208,14 @@ TextFeedStep FeedNewest(const TextRows &r, TextShown &s, const TextControlOps &o
         return {1, 0, 0, 0};
     }
     uint32_t view = viewRows > 0 ? static_cast<uint32_t>(viewRows) : 1;
+    if (s.frontLength > 0 && !s.frontKept &&
+        s.frontBreaks + 1 + backRows + (last - TailLine(r, r.firstBreak, viewRows) + 1) <= kFeedRows) {
+        // A short control: the newest rows take the place of all it holds.
+        s.frontLength += BackLength(s);
+        s.frontBreaks += s.endLine - s.startLine;
+        s.back = 0;
+        return GiveTail(r, s, ops, r.firstBreak, viewRows);
+    }
     if (fresh <= view && (fromStart || backRows + fresh <= kFeedRows)) return AppendRows(r, s, ops);
     // More new rows than the view holds: the newest that fill it.
     const uint32_t first = TailLine(r, s.endLine + 1, viewRows);
