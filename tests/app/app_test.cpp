@@ -4601,6 +4601,7 @@ TEST_F(AppTest, AHundredThousandRowsEndInTheControlAsTheFilesLastRowsWhileThePro
         const std::string captured = Path("rows.txt");
         std::string problem = Replaced(ReadFile(WriteRowsProblem(24999.75, captured)), "Lines          = 0",
                                        "Lines          = " + std::to_string(lines));
+        problem = Replaced(problem, "Last value                = 24999.8", "Last value                = 24999.75");
         WriteFile(AppFolder() + "rows.vr", problem);
         Program p("/r \"" + AppFolder() + "rows.vr\"");
         ASSERT_NE(p.WaitFrame(), nullptr);
