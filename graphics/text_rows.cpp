@@ -129,6 +129,16 @@ uint32_t TextRowsTailStart(const TextRows &r, int lines) {
     return r.breakEnds[last & (r.breakCapacity - 1)];
 }
 
+uint32_t TextRowsLineStart(const TextRows &r, uint32_t line) {
+    if (line == r.firstBreak) return r.start;
+    return r.breakEnds[(line - 1) & (r.breakCapacity - 1)];
+}
+
+uint32_t TextRowsLineEnd(const TextRows &r, uint32_t line) {
+    if (line == TextRowsLastLine(r)) return r.end;
+    return r.breakEnds[line & (r.breakCapacity - 1)] - 2;
+}
+
 void FreeTextRows(TextRows &r) {
     FreeAndNull(r.ring);
     FreeAndNull(r.breakEnds);

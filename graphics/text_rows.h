@@ -8,6 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 
+// What a window's control shows of its rows (kept by the host that feeds
+// it, text_feed.h). The control's text is a front part of frontLength
+// characters holding frontBreaks line breaks, followed, when `back` is set,
+// by the kept characters [start, end), whose lines run from startLine to
+// endLine. The front part is either text to be let go or, with frontKept
+// set, the kept characters [frontFrom, frontTo) (lines frontFromLine to
+// frontToLine, frontTo a line's start) that begin the rows; between it and
+// the back part rows are missing. A zeroed record: the control is empty.
+struct TextShown {
+    uint32_t frontLength, frontBreaks;
+    int32_t frontKept;
+    uint32_t frontFrom, frontTo, frontFromLine, frontToLine;
+    int32_t back;
+    uint32_t start, end, startLine, endLine;
+};
+
 // Offsets and line numbers run on from the window's first character and
 // first line break, modulo 2^32; ring and break-ring sizes are powers of
 // two, so that an offset's slot is its low bits. A zeroed record is empty.
@@ -19,9 +35,7 @@ struct TextRows {
     uint32_t breakCapacity;
     uint32_t firstBreak;     // running number of the first kept line break
     uint32_t breaks;         // kept line breaks: the text holds breaks + 1 lines
-    // The part the control shows, kept by the host that feeds it: the
-    // control holds the characters [shownStart, shownEnd) as they were.
-    uint32_t shownStart, shownEnd;
+    TextShown shown;
     // The user changed the control's text: the rows take it up before more
     // rows come (set by the host, cleared when taken).
     int32_t controlEdited;
@@ -30,6 +44,17 @@ struct TextRows {
 inline uint32_t TextRowsLength(const TextRows &r) { return r.end - r.start; }
 // Lines the text holds; an empty text holds one (empty) line, as a control does.
 inline int TextRowsLineCount(const TextRows &r) { return static_cast<int>(r.breaks) + 1; }
+
+// Running numbers of the first and the last kept line: a line's number is
+// the count of line breaks before it since the window's first character.
+inline uint32_t TextRowsFirstLine(const TextRows &r) { return r.firstBreak; }
+inline uint32_t TextRowsLastLine(const TextRows &r) { return r.firstBreak + r.breaks; }
+// Whether line `line` is kept.
+inline bool TextRowsKeepsLine(const TextRows &r, uint32_t line) { return line - r.firstBreak <= r.breaks; }
+// The running offset where kept line `line` begins, and where it ends
+// (before its line break, or the text's end for the last line).
+uint32_t TextRowsLineStart(const TextRows &r, uint32_t line);
+uint32_t TextRowsLineEnd(const TextRows &r, uint32_t line);
 
 // Appends text; any "\r\n", lone "\r" or lone "\n" becomes one line break
 // "\r\n". 0 when memory is short (the user has been told) or the text is

@@ -143,15 +143,16 @@ int EmitLine(TextWindowState *s, const char *line, const double *values, int val
 }
 
 // Lets the oldest rows go, a quarter at a time (one of a few), until
-// `adding` more characters fit the budget; the user hears of it once per
-// window.
+// `adding` more characters and one more row fit the budget; the user hears
+// of it once per window.
 void MakeRoom(TextWindowState *s, size_t adding) {
     if (gTextWindowBudget <= 0) return;
     const size_t budget = static_cast<size_t>(gTextWindowBudget);
     TextRows &rows = s->rows;
     size_t length = TextRowsLength(rows);
-    if (length == 0 || length + adding <= budget) return;
-    while (length > 0 && length + adding > budget) {
+    auto full = [&] { return length + adding > budget || TextRowsLineCount(rows) >= kTextWindowRowBudget; };
+    if (length == 0 || !full()) return;
+    while (length > 0 && full()) {
         const int count = TextRowsLineCount(rows);
         DropTextRowsBefore(rows, count >= 8 ? count / 4 : 1);
         length = TextRowsLength(rows);

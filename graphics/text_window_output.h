@@ -21,12 +21,14 @@ struct TextWindowControl {
 };
 extern TextWindowControl gTextWindowControl;
 
-// The most characters a text window holds, whatever its "Lines": a row
-// beyond it makes the oldest rows go (a quarter of them at a time), so that
-// a run that keeps every row neither exhausts the memory nor slows the
-// control down. Small enough that the control takes all of it in one step
-// quickly on a slow machine. The output file still gets every row.
-constexpr int kTextWindowBudget = 131072;
+// The most a text window holds, whatever its "Lines": 4 MiB of characters
+// (some 93,000 rows of 45 characters, far more than a person reads through
+// in a window) and 131,072 rows (a rich-edit control spends a few hundred
+// bytes on each row, so that short rows cannot fill the program's memory).
+// A row beyond either makes the oldest rows go (a quarter of them at a
+// time); the output file still gets every row.
+constexpr int kTextWindowBudget = 4194304;
+constexpr int kTextWindowRowBudget = 131072;
 extern int gTextWindowBudget;  // kTextWindowBudget; tests set less
 
 // Bytes of one output line, its terminating zero included.

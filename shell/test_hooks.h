@@ -53,7 +53,9 @@ enum TestHook {
     // Batches of rows given to the text windows' controls since start-up
     // (lParam 0), the most calls into a control in one batch (1), the calls
     // of the latest batch (2); 1 when every control holds all its window's
-    // kept rows (3); the most lines a batch gave a control during a run (4).
+    // kept rows (3); the most lines a batch gave a control during a run (4);
+    // the most rows given to and taken from a control in one call (5), and
+    // between two looks at the message queue (6).
     kTestHookTextFeeds = 23,
     // Faults in the x87 unit (an invalid operation under the options'
     // control word) outside any guard, in a message the frame sends itself.

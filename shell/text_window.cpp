@@ -25,6 +25,7 @@
 #include "settings.h"
 #include "solver_method.h"
 #include "string_ids.h"
+#include "text_feed.h"
 #include "text_window_output.h"
 #include "ui_lock.h"
 #include "window_helpers.h"
@@ -40,7 +41,6 @@ struct TextWindowRecord {
     HWND window;
     TextWindowState *state;
     int rowHeight;   // of the control's font, in pixels
-    bool showsAll;   // the control holds every kept row, not only the newest
 };
 std::vector<TextWindowRecord> gTextWindows;
 
@@ -72,27 +72,29 @@ HWND ControlOf(HWND window) {
 }
 
 // ---- The control shows the window's own rows (TextWindowState::rows),
-// fed in batches (ShowRows) in a few calls whatever the rows let go: rows
-// dropped from the front since the last batch leave it in one deletion,
-// and the new rows join it in one insertion (or replace its text, when
-// nothing it shows is kept). Each change of the control costs it a
-// repaint, and under Wine letting its lines go one by one costs more the
-// more it holds.
+// given in steps of bounded size (text_feed.h), with a look at the
+// messages between two steps, so that the program answers however many
+// rows the window holds. Each change of the control costs it a repaint,
+// and under Wine a row given or let go costs about as much as the rows
+// that follow it, so the steps change the control at its end or just
+// before a short newest part.
 //
 // A rich-edit control lays out every line it is given, seen or not. While
 // a run goes on, a batch with more new rows than the control's height
 // gives it only the rows that fill its view; the control gets every kept
-// row in one step when anything asks it about its text or the user acts
-// on it (ShowAllRows), and by a timer once the program is idle after the
-// run or in a pause. A program that ends with its run lays out nothing
-// that nobody sees.
+// row, step by step, when anything asks it about its text or the user acts
+// on it (with the wait cursor), and by a timer once the program is idle
+// after the run or in a pause. A program that ends with its run lays out
+// nothing that nobody sees.
 bool gFeedingControl;                         // the program changes a control's text
-std::vector<char> gFeedText;                  // room for the text given; kept for the next batch
+std::vector<char> gFeedText;                  // room for the text given; kept for the next step
 
-// For the program's own tests: batches given to a control, the most calls
-// into a control in one of them, the calls of the latest, and the most
-// lines a run's batch gave a control.
+// For the program's own tests: steps given to a control, the most calls
+// into a control in one batch, the calls of the latest, the most lines a
+// run's batch gave a control, the most rows given and taken in one call and
+// between two looks at the messages.
 int gFeeds, gMostFeedCalls, gLastFeedCalls, gMostBatchLines;
+uint32_t gMostCallRows, gMostLookRows, gRowsSinceLook;
 
 // Rows the control's view holds, with one more above and below.
 int ViewRows(const TextWindowRecord &w, HWND control) {
@@ -101,74 +103,99 @@ int ViewRows(const TextWindowRecord &w, HWND control) {
     return static_cast<int>(client.bottom - client.top) / (w.rowHeight > 0 ? w.rowHeight : 1) + 2;
 }
 
-// Gives the control the kept rows from running offset `first` (a line's
-// start) to the end.
-void FeedRows(TextWindowRecord &w, uint32_t first, bool batch) {
+struct ControlCalls {
+    HWND control;
+    int calls;
+};
+
+void ReplaceText(void *context, uint32_t from, uint32_t to, const char *text, uint32_t n) {
+    auto *c = static_cast<ControlCalls *>(context);
+    if (gFeedText.size() < n + 1) gFeedText.resize(n + 1);
+    if (n) std::memcpy(gFeedText.data(), text, n);
+    gFeedText[n] = 0;
+    SendMessageA(c->control, EM_SETSEL, from, to);
+    SendMessageA(c->control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gFeedText.data()));
+    c->calls += 2;
+}
+
+uint32_t ControlLineStart(void *context, uint32_t line) {
+    auto *c = static_cast<ControlCalls *>(context);
+    ++c->calls;
+    const LRESULT at = SendMessageA(c->control, EM_LINEINDEX, line, 0);
+    return at < 0 ? 0 : static_cast<uint32_t>(at);
+}
+
+// The program has looked at its messages: what the controls take before
+// the next look starts from nothing.
+void Looked() { gRowsSinceLook = 0; }
+
+// Answers what other programs and windows send meanwhile, without taking
+// posted or input messages: nothing the user does runs inside the step.
+void LookAtSentMessages() {
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    Looked();
+}
+
+// The control holds every kept row (or what the user made of them).
+bool ShowsAll(const TextWindowRecord &w) {
+    return w.state->rows.controlEdited || TextShowsAllRows(w.state->rows, w.state->rows.shown);
+}
+
+// One step toward the goal; false when there was nothing to do. `calls`
+// counts the calls into the control.
+bool FeedStep(TextWindowRecord &w, TextFeedGoal goal, int *calls) {
     TextRows &r = w.state->rows;
     HWND c = ToHwnd(w.state->control);
+    if (!c || r.controlEdited) return false;
+    ControlCalls cc = {c, 0};
+    const TextControlOps ops = {&cc, ReplaceText, ControlLineStart};
     gFeedingControl = true;
-    int calls = 0;
-    auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
-        ++calls;
-        return SendMessageA(c, message, wParam, lParam);
-    };
-    const uint32_t shown = r.shownEnd - r.shownStart, dropped = first - r.shownStart;
-    uint32_t held = 0, from = first;  // characters of the control kept; first new one
-    if (dropped < shown) {
-        held = shown - dropped;
-        from = r.shownEnd;
-        if (dropped > 0) {
-            send(EM_SETSEL, 0, dropped);
-            send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+    const TextFeedStep step = FeedTextControl(r, r.shown, ops, goal, ViewRows(w, c));
+    if (!step.done) {
+        // The caret goes to the end, where the newest row is.
+        if (!step.atEnd) {
+            const uint32_t end = TextShownLength(r.shown);
+            SendMessageA(c, EM_SETSEL, end, end);
+            ++cc.calls;
         }
+        if (!IsIconic(GetParent(c))) {
+            SendMessageA(c, EM_SCROLLCARET, 0, 0);
+            ++cc.calls;
+        }
+        SendMessageA(c, EM_SETMODIFY, FALSE, 0);
+        ++cc.calls;
+        ++gFeeds;
+        const uint32_t rows = step.given + step.taken;
+        if (rows > gMostCallRows) gMostCallRows = rows;
+        gRowsSinceLook += rows;
+        if (gRowsSinceLook > gMostLookRows) gMostLookRows = gRowsSinceLook;
+        if (goal == kFeedNewest && gRunning && static_cast<int>(step.given) - 1 > gMostBatchLines)
+            gMostBatchLines = static_cast<int>(step.given) - 1;
     }
-    const uint32_t adding = r.end - from;
-    if (gFeedText.size() < adding + 1) gFeedText.resize(adding + 1);
-    CopyTextRows(r, from, r.end, gFeedText.data());
-    gFeedText[adding] = 0;
-    if (batch && gRunning) {
-        const int lines = static_cast<int>(std::count(gFeedText.begin(), gFeedText.begin() + adding, '\n'));
-        if (lines > gMostBatchLines) gMostBatchLines = lines;
-    }
-    // Replacing the selection leaves the caret after the new text.
-    if (held == 0) send(EM_SETSEL, 0, -1);
-    else send(EM_SETSEL, held, held);
-    if (adding > 0 || held == 0) send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gFeedText.data()));
-    if (!IsIconic(GetParent(c))) send(EM_SCROLLCARET, 0, 0);
-    send(EM_SETMODIFY, FALSE, 0);
-    r.shownStart = first;
-    r.shownEnd = r.end;
-    w.showsAll = first == r.start;
     gFeedingControl = false;
-    ++gFeeds;
-    gLastFeedCalls = calls;
-    if (calls > gMostFeedCalls) gMostFeedCalls = calls;
+    *calls += cc.calls;
+    return !step.done;
 }
 
-// A batch: the new rows join what the control shows when they fit its view
-// and it holds every kept row; else the newest rows replace its text.
-void ShowRows(TextWindowRecord &w) {
-    TextRows &r = w.state->rows;
-    HWND c = ToHwnd(w.state->control);
-    // An edited control shows the truth until the rows take it up.
-    if (!c || r.controlEdited) return;
-    const uint32_t tail = TextRowsTailStart(r, ViewRows(w, c));
-    // The control's text still ends inside the kept text, at or after the tail.
-    const bool joins = r.shownEnd - r.start <= r.end - r.start && tail - r.start <= r.shownEnd - r.start;
-    const uint32_t first = w.showsAll && joins ? r.start : tail;
-    if (r.shownStart == first && r.shownEnd == r.end) return;
-    FeedRows(w, first, true);
-}
-
-// Every kept row, for whatever reads the text or acts on it.
-void ShowAllRows(TextWindowRecord &w) {
-    TextRows &r = w.state->rows;
-    if (!w.state->control || r.controlEdited || (r.shownStart == r.start && r.shownEnd == r.end)) return;
-    FeedRows(w, r.start, false);
-}
-
+// Every kept row, for whatever reads the text or acts on it: step by step,
+// answering sent messages between steps, with the wait cursor once it
+// takes more than one.
 void ShowAllRowsOf(HWND control) {
-    if (TextWindowRecord *w = RecordOf(GetParent(control))) ShowAllRows(*w);
+    HWND window = GetParent(control);
+    HCURSOR previous = nullptr;
+    bool waiting = false;
+    for (int steps = 0;; ++steps) {
+        TextWindowRecord *w = RecordOf(window);
+        int calls = 0;
+        if (!w || !FeedStep(*w, kFeedAll, &calls)) break;
+        if (steps == 0) {
+            waiting = true;
+            previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+        }
+        LookAtSentMessages();
+    }
+    if (waiting) SetCursor(previous);
 }
 
 // Messages that read or change the control's text, its selection or its
@@ -189,11 +216,15 @@ bool NeedsAllRows(UINT message) {
 }
 
 // The rows the control shows, once the program is idle after a run or in
-// a pause; a run that goes on makes its own batches.
+// a pause: a step at a time, the message loop running between steps; a
+// run that goes on makes its own batches.
 void CALLBACK ShowAllRowsWhenIdle(HWND control, UINT, UINT_PTR id, DWORD) {
     KillTimer(control, id);
+    Looked();
     if (gRunning && !gRunState.pauseArmed) return;
-    ShowAllRowsOf(control);
+    TextWindowRecord *w = RecordOf(GetParent(control));
+    int calls = 0;
+    if (w && FeedStep(*w, kFeedAll, &calls) && !ShowsAll(*w)) SetTimer(control, kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
 }
 
 // The user's changes of the text stand: the rows go on from them.
@@ -202,14 +233,15 @@ void TakeEditedText(TextWindowState *s) {
     r.controlEdited = 0;
     HWND c = ToHwnd(s->control);
     if (!c) return;
+    gFeedingControl = true;
     const int length = GetWindowTextLengthA(c);
     if (gFeedText.size() < static_cast<size_t>(length) + 1) gFeedText.resize(static_cast<size_t>(length) + 1);
     gFeedText[0] = 0;
     GetWindowTextA(c, gFeedText.data(), length + 1);
+    gFeedingControl = false;
     ClearTextRows(r);
     AppendTextRows(r, gFeedText.data(), std::strlen(gFeedText.data()));  // a shortage is reported there
-    r.shownStart = r.start;
-    r.shownEnd = r.end;
+    ShownAreAllRows(r, r.shown);
 }
 
 // Messages by which the user (or Find and Replace) may change the text.
@@ -282,7 +314,6 @@ bool CreateControl(HWND window, TextWindowState *s) {
                  reinterpret_cast<WPARAM>(GetStockObject(gBoldTextWindows ? SYSTEM_FIXED_FONT : ANSI_FIXED_FONT)), 0);
     SendMessageA(control, EM_SETTARGETDEVICE, 0, 1);  // no wrapping
     if (TextWindowRecord *w = RecordOf(window)) {
-        w->showsAll = true;
         if (HDC dc = GetDC(control)) {
             HGDIOBJ old = SelectObject(dc, GetStockObject(gBoldTextWindows ? SYSTEM_FIXED_FONT : ANSI_FIXED_FONT));
             TEXTMETRICA metrics = {};
@@ -314,7 +345,7 @@ LRESULT OnCreate(HWND window) {
     auto *s = static_cast<TextWindowState *>(AllocZeroed(sizeof(TextWindowState)));
     if (!s) return -1;
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
-    gTextWindows.push_back({window, s, 0, true});
+    gTextWindows.push_back({window, s, 0});
     if (!InitTextWindowState(s) || !CreateControl(window, s)) {
         DropRecord(window, s);
         return -1;
@@ -417,7 +448,7 @@ void ShowTextCaretPosition(HWND window) {
     if (!control) return;
     char text[32];
     const TextWindowRecord *w = RecordOf(window);
-    if (w && !w->showsAll && !w->state->rows.controlEdited) {
+    if (w && !ShowsAll(*w)) {
         // The caret is after the newest row, where the last batch left it.
         const TextRows &r = w->state->rows;
         FormatPosition(static_cast<unsigned>(TextRowsLineCount(r)), r.end - TextRowsTailStart(r, 0) + 1, text,
@@ -443,14 +474,11 @@ void ShowTextCaretPosition(HWND window) {
 void EraseTextWindow(HWND window) {
     TextWindowState *s = TextStateOf(window);
     if (HWND control = ControlOf(window)) {
-        gFeedingControl = true;
-        SendMessageA(control, EM_SETSEL, 0, -1);
-        SendMessageA(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
-        gFeedingControl = false;
+        // What the user made of the text is what goes.
+        if (s->rows.controlEdited) TakeEditedText(s);
         ClearTextRows(s->rows);
-        s->rows.shownStart = s->rows.shownEnd = s->rows.end;
-        s->rows.controlEdited = 0;
-        if (TextWindowRecord *w = RecordOf(window)) w->showsAll = true;
+        LetShownTextGo(s->rows.shown);
+        ShowAllRowsOf(control);
     }
     if (s && s->rowsDropped) {
         s->rowsDropped = 0;
@@ -528,11 +556,29 @@ bool RegisterTextWindowClass() {
 }
 
 void FlushTextWindowRows(int final) {
-    for (TextWindowRecord &w : gTextWindows) {
-        ShowRows(w);
-        if (final && !w.showsAll && w.state->control)
-            SetTimer(ToHwnd(w.state->control), kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
+    static bool flushing;
+    if (flushing) return;
+    flushing = true;
+    // Sent messages answered between steps may open or close windows.
+    std::vector<HWND> windows;
+    for (const TextWindowRecord &w : gTextWindows) windows.push_back(w.window);
+    for (HWND window : windows) {
+        int calls = 0;
+        // The newest rows, then what the control no longer keeps.
+        for (int step = 0; step < 2; ++step) {
+            TextWindowRecord *w = RecordOf(window);
+            if (!w || !FeedStep(*w, kFeedNewest, &calls)) break;
+            LookAtSentMessages();
+        }
+        if (calls > 0) {
+            gLastFeedCalls = calls;
+            if (calls > gMostFeedCalls) gMostFeedCalls = calls;
+        }
+        TextWindowRecord *w = RecordOf(window);
+        if (final && w && !ShowsAll(*w) && w->state->control)
+            SetTimer(ToHwnd(w->state->control), kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
     }
+    flushing = false;
 }
 
 LRESULT TextFeedCount(int which) {
@@ -541,8 +587,10 @@ LRESULT TextFeedCount(int which) {
     case 1: return gMostFeedCalls;
     case 2: return gLastFeedCalls;
     case 3: return std::all_of(gTextWindows.begin(), gTextWindows.end(),
-                               [](const TextWindowRecord &w) { return w.showsAll; });
+                               [](const TextWindowRecord &w) { return ShowsAll(w); });
     case 4: return gMostBatchLines;
+    case 5: return static_cast<LRESULT>(gMostCallRows);
+    case 6: return static_cast<LRESULT>(gMostLookRows);
     }
     return -1;
 }

@@ -4588,6 +4588,63 @@ TEST_F(AppTest, TextTheUserPutIntoATextWindowStaysAndTheNextRowsFollowIt) {
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// A run of 100,000 rows, keeping every row ("Lines" 0, within the
+// program's own budget) and the last 30,000: while the run goes and while
+// the control then takes the kept rows, the program answers a message sent
+// to it within ten seconds, and no call gives the control or takes from it
+// more than 1,000 rows, nor does it between two looks at the messages;
+// at the end the control holds exactly the captured file's last rows.
+TEST_F(AppTest, AHundredThousandRowsEndInTheControlAsTheFilesLastRowsWhileTheProgramAnswers) {
+    constexpr uint32_t kStepRows = 1000;  // the bound the program keeps to
+    for (int lines : {0, 30000}) {
+        SCOPED_TRACE(lines);
+        const std::string captured = Path("rows.txt");
+        std::string problem = Replaced(ReadFile(WriteRowsProblem(24999.75, captured)), "Lines          = 0",
+                                       "Lines          = " + std::to_string(lines));
+        problem = Replaced(problem, "Last value                = 24999.8", "Last value                = 24999.75");
+        WriteFile(AppFolder() + "rows.vr", problem);
+        Program p("/r \"" + AppFolder() + "rows.vr\"");
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        HWND control = p.WaitTextControl();
+        ASSERT_NE(control, nullptr);
+        // Answered within ten seconds, however long the run and the filling
+        // take on this machine.
+        int unanswered = 0, whileFilling = 0;
+        auto answers = [&] {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(p.Frame(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer)) ++unanswered;
+        };
+        ASSERT_TRUE(WaitCondition([&] {
+            answers();
+            return p.Hook(kTestHookRunsStarted) >= 1 && p.Hook(kTestHookRunning) == 0;
+        }, 1800000));
+        ASSERT_TRUE(WaitCondition([&] {
+            answers();
+            if (p.Hook(kTestHookTextFeeds, 3) == 1) return true;
+            ++whileFilling;
+            return false;
+        }, 1800000));
+        EXPECT_EQ(unanswered, 0);
+        EXPECT_GT(whileFilling, 0) << "the control took its rows after the run";
+        EXPECT_LE(p.Hook(kTestHookTextFeeds, 5), static_cast<LRESULT>(kStepRows)) << "rows in one call";
+        EXPECT_LE(p.Hook(kTestHookTextFeeds, 6), static_cast<LRESULT>(kStepRows)) << "rows between two looks";
+
+        const std::string written = ReadFile(captured);
+        ASSERT_EQ(LineCount(written), 100001u) << "every row and a last line break";
+        const size_t kept = lines ? static_cast<size_t>(lines) : 100000u;
+        size_t from = written.size() - 2;
+        for (size_t n = 0; n < kept; ++n) from = written.rfind('\n', from - 1);
+        from = from == std::string::npos ? 0 : from + 1;
+        const std::string shown = Text(control);
+        EXPECT_EQ(LineCount(shown), kept);
+        EXPECT_TRUE(shown + "\r\n" == written.substr(from)) << "the file's last rows, row for row";
+        EXPECT_EQ(Text(GetParent(control)), "Decay") << "no row was let go for room";
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+}
+
 // A SKIP in a graph's axis leaves out that window's point only: the graph
 // draws the even n, the text window lists all 21.
 TEST_F(AppTest, ASkipInAGraphsAxisLeavesOutOnlyThatWindowsPoint) {
