@@ -574,6 +574,49 @@ TEST_F(RunEngineTest, StepResultsAreReportedByTheirBand) {
     }
 }
 
+// Every code a stepping method may return, with the message the user reads.
+TEST_F(RunEngineTest, EachStepResultCodeShowsItsOwnText) {
+    const struct {
+        int rc;
+        const char *text;
+    } cases[] = {
+        {-1, "Step too small"},
+        {-2, "Too many steps"},
+        {-3, "Infinity reached"},
+        {-4, "Argument out of range"},
+        {-5, "Order too high"},
+        {-6, "Invalid dimension"},
+        {-7, "Root finding failed"},
+        {-8, "Stack overflow"},
+        {-9, "Invalid code"},
+        {-10, "Argument domain error"},
+        {-11, "Argument singularity"},
+        {-12, "Overflow range error"},
+        {-13, "Underflow range error"},
+        {-14, "Total loss of significance"},
+        {-15, "Partial loss of significance"},
+        {-26, "Integer overflow"},
+        {-27, "Integer division by 0"},
+        {-29, "Invalid operation"},
+        {-30, "Denormal operand"},
+        {-31, "Division by 0"},
+        {-32, "Overflow"},
+        {-33, "Underflow"},
+        {-34, "Inexact operation"},
+        {-35, "Stack overflow"},
+    };
+    for (const auto &c : cases) {
+        gRecorder.Reset();
+        fakeHost_.points.clear();
+        fakeMethod_ = FakeMethod{};
+        fakeMethod_.result = c.rc;
+        gLastValue = 1;
+        Start();
+        ASSERT_EQ(gRecorder.boxes.size(), 1u) << c.rc;
+        EXPECT_EQ(gRecorder.boxes[0].text, c.text) << c.rc;
+    }
+}
+
 // A failed lookup of an output value reads as rc - 3: "not stored" (-1) is
 // "Argument out of range", a bad index (-2) "Order too high".
 TEST_F(RunEngineTest, FailedOutputLookupsAreReportedShiftedByThree) {
