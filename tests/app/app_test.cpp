@@ -1270,8 +1270,9 @@ TEST_F(AppTest, AbandonKeepsTheOldNotesAndAcceptStoresTheNewOnes) {
     EXPECT_EQ(Text(FindWindowExA(editor, nullptr, "RICHEDIT", nullptr)), "Accepted notes");
 }
 
-// Notes longer than the editor holds: accepting would store them cut, so
-// it is refused with a message and the notes stay whole.
+// Notes longer than the editor holds: opened, they could only be shown and
+// stored cut, so the editor is refused with a message and the notes stay
+// whole.
 TEST_F(AppTest, NotesLongerThanTheEditorHoldsAreNeverStoredCut) {
     const std::string problem = Path("decay.vr");
     std::string notes;
@@ -1282,18 +1283,14 @@ TEST_F(AppTest, NotesLongerThanTheEditorHoldsAreNeverStoredCut) {
     ASSERT_NE(p.WaitFrame(), nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
-    HWND editor = WaitEditor(p.Pid());
-    ASSERT_NE(editor, nullptr);
-    PostMessageA(editor, WM_COMMAND, IDM_EXIT, 0);
     Box refused = p.WaitBox();
     ASSERT_NE(refused.window, nullptr);
-    EXPECT_NE(refused.text.find("longer than the editor holds"), std::string::npos) << refused.text;
+    EXPECT_NE(refused.text.find("more than the 1048576 the editor holds"), std::string::npos) << refused.text;
+    EXPECT_EQ(EditorsOf(p.Pid()), 0);
     p.Press(refused, IDOK);
-    Sleep(500);
-    EXPECT_TRUE(IsWindow(editor));
-    PostMessageA(editor, WM_COMMAND, IDM_EDITOR_ABANDON, 0);
-    ASSERT_TRUE(WaitGone(editor));
-    Sleep(500);
+    ASSERT_TRUE(WaitGone(refused.window));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(EditorsOf(p.Pid()), 0);
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
     // Saved whole: the notes come back as they were.
     const std::string saved = Path("decay saved.vr");
@@ -3971,7 +3968,7 @@ TEST_F(AppTest, AFaultInTheDirectionFieldIsReportedOnceAndLeavesTheFpuClean) {
                 b.window = w;
                 EnumChildWindows(w, ReadBoxChild, reinterpret_cast<LPARAM>(&b));
                 EXPECT_EQ(caption, "Floating point exception");
-                EXPECT_NE(b.text.find("Division by zero"), std::string::npos) << b.text;
+                EXPECT_NE(b.text.find("Division by 0"), std::string::npos) << b.text;
                 ++boxes;
                 p.Press(b, IDOK);
                 WaitGoneOrHidden(w);
@@ -5007,4 +5004,72 @@ TEST_F(AppTest, ASaveKilledHalfwayLeavesItsTemporaryFileNamedAfterTheProblem) {
     EXPECT_EQ(f, INVALID_HANDLE_VALUE) << found.cFileName;
     if (f != INVALID_HANDLE_VALUE) FindClose(f);
     DeleteFileA(temporary.c_str());
+}
+
+// ---- Problem texts too long for the editor, numbers refused in Save points.
+
+namespace {
+
+// A folder of the test's own in the temporary folder, made anew.
+std::string OwnTempFolder(const std::string &name) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "vr_" + name + "_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void RemoveOwnTempFolder(const std::string &folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do DeleteFileA((folder + found.cFileName).c_str());
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+// A problem whose first equation is longer than the All settings editor
+// holds: at the line error, Yes refuses the editor with a message that
+// gives both lengths, at once; the program answers and the file stays.
+TEST_F(AppTest, AProblemTextBeyondTheEditorsLimitIsRefusedWithAMessageNotOpenedCut) {
+    const std::string folder = OwnTempFolder("editor_limit");
+    const std::string problem = folder + "long.vr";
+    std::string text = ReadFile(Source("examples/lorenz.vr"));
+    const std::string first = "sigma*(y-x)\r\n";
+    const size_t at = text.find(first);
+    ASSERT_NE(at, std::string::npos);
+    std::string equation = "sigma*(y-x)";
+    while (equation.size() <= 0x100000) equation += "+0*x";
+    text.replace(at, first.size() - 2, equation);
+    WriteFile(problem, text);
+    const size_t line = CountOf(text.substr(0, at), "\r\n") + 1;
+    {
+        Program p("\"" + problem + "\"");
+        Box error = p.WaitBox();
+        ASSERT_NE(error.window, nullptr);
+        EXPECT_NE(error.text.find("line #" + std::to_string(line)), std::string::npos) << error.text;
+        p.Press(error, IDYES);
+        ASSERT_TRUE(WaitGoneOrHidden(error.window));
+        Box refused = p.WaitBox(120000, error.window);
+        ASSERT_NE(refused.window, nullptr);
+        EXPECT_NE(refused.text.find("The text has " + std::to_string(text.size()) +
+                                    " characters, more than the 1048576 the editor holds."),
+                  std::string::npos)
+            << refused.text;
+        EXPECT_EQ(EditorsOf(p.Pid()), 0);
+        p.Press(refused, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(refused.window));
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(EditorsOf(p.Pid()), 0);
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    EXPECT_EQ(ReadFile(problem), text);
+    RemoveOwnTempFolder(folder);
 }
