@@ -5030,7 +5030,86 @@ void RemoveOwnTempFolder(const std::string &folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
+// The control that has the keyboard focus in the thread of window.
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
 }  // namespace
+
+// A NaN or an infinity typed as the distance or a side of the rectangle is
+// refused as in every other dialog: the box says why, the field has the
+// focus, the dialog stays open and nothing is written; numbers then save.
+TEST_F(AppTest, SavePointsRefusesNumbersThatAreNotFiniteAndKeepsItsDialogOpen) {
+    const std::string folder = OwnTempFolder("save_points_nan");
+    const std::string problem = folder + "decay.vr", points = folder + "points.txt";
+    WriteFile(problem, DecayProblem(2, ""));
+    {
+        Program p("/r \"" + problem + "\"");
+        HWND frame = p.WaitFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        ASSERT_TRUE(p.WaitRunOver());
+        HWND graph = ChildOfClass(frame, "VR_Graph");
+        ASSERT_NE(graph, nullptr);
+        Activate(frame, graph);
+        ASSERT_TRUE(p.WaitIdle());
+
+        PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
+        Box dialog = p.WaitBox();
+        ASSERT_NE(dialog.window, nullptr);
+        auto set = [&](int id, const char *text) {
+            SendMessageA(GetDlgItem(dialog.window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        };
+        set(IDC_SAVE_POINTS_FILE, points.c_str());
+        SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_CHECKED, 0);
+        const struct {
+            int control;
+            const char *text;
+        } cases[] = {
+            {IDC_SAVE_POINTS_DISTANCE, "nan"},
+            {IDC_SAVE_POINTS_X_MIN, "nan"},
+            {IDC_SAVE_POINTS_Y_MAX, "-inf"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.control) + " " + c.text);
+            set(IDC_SAVE_POINTS_DISTANCE, "0");
+            set(IDC_SAVE_POINTS_X_MIN, "0");
+            set(IDC_SAVE_POINTS_Y_MAX, "1");
+            set(c.control, c.text);
+            p.Press(dialog, IDOK);
+            Box refusal = p.WaitBox(60000, dialog.window);
+            ASSERT_NE(refusal.window, nullptr);
+            EXPECT_NE(refusal.text.find(std::string("\"") + c.text + "\" is not a finite number."),
+                      std::string::npos)
+                << refusal.text;
+            p.Press(refusal, IDOK);
+            ASSERT_TRUE(WaitGoneOrHidden(refusal.window));
+            HWND field = GetDlgItem(dialog.window, c.control);
+            EXPECT_TRUE(WaitCondition([&] { return FocusOf(dialog.window) == field; }));
+            EXPECT_TRUE(IsWindowVisible(dialog.window));
+            EXPECT_FALSE(Exists(points));
+        }
+        set(IDC_SAVE_POINTS_DISTANCE, "0");
+        set(IDC_SAVE_POINTS_X_MIN, "0");
+        set(IDC_SAVE_POINTS_Y_MAX, "1");
+        p.Press(dialog, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(dialog.window));
+        ASSERT_TRUE(WaitFile(points));
+        ASSERT_TRUE(p.WaitIdle());
+        // x = exp(-t) on [0, 2]: every listed point lies in the rectangle.
+        const std::string saved = ReadFile(points);
+        EXPECT_GE(CountOf(saved, "\n"), 9u) << saved;
+        EXPECT_TRUE(p.Alive());
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    RemoveOwnTempFolder(folder);
+}
 
 // A problem whose first equation is longer than the All settings editor
 // holds: at the line error, Yes refuses the editor with a message that

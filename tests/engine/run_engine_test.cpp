@@ -359,6 +359,8 @@ TEST_F(RunEngineTest, DiscontinuitiesAreTargetsInTurnAndTrailingBlanksEndTheList
         {"1 2 3 ", 0, 0, {1, 2, 3, 5}},
         {"3 1 2", 0, 0, {3, 5}},          // targets behind t are passed over
         {"0.5 x 2", 0, 0, {0.5, 5}},      // no number: the end of the list
+        {"1 nan 3", 0, 0, {1, 5}},        // nor is a NaN or an infinity one
+        {"1 -inf 3", 0, 0, {1, 5}},
         {"2", 1.5, 0, {2, 3.5, 5}},       // then t + Delay
         {"-1 -2 1", 0, 1, {-1, -2, -5}},  // backward: ahead means smaller
         {"", 2, 1, {-2, -4, -6}},         // Delay goes with the direction
