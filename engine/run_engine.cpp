@@ -22,6 +22,7 @@
 #include "solver_method.h"
 #include "string_ids.h"
 #include "workspace.h"
+#include "x87_unit.h"
 
 double gOutputTime;
 double *gOutputValues;
@@ -309,16 +310,17 @@ void StartMember() {
 // The next target time, or the trajectory's end. Targets of
 // "Discontinuities" that are not ahead of t are passed over: integrating
 // towards them would turn the run round. A rest that does not begin with a
-// number ends the list.
+// finite number ends the list (a NaN could not be compared with t without
+// a trap).
 double NextTarget(double t, double end) {
     while (gDiscontinuityRest && *gDiscontinuityRest) {
-        char *after = nullptr;
-        const double value = std::strtod(gDiscontinuityRest, &after);
-        if (after == gDiscontinuityRest) {
+        double value = 0;
+        int used = 0;
+        if (ScanFiniteDouble(gDiscontinuityRest, &value, &used) != kFiniteNumber) {
             gDiscontinuityRest = nullptr;
             break;
         }
-        gDiscontinuityRest = after;
+        gDiscontinuityRest += used;
         if (Ahead(value, t)) return value;
     }
     if (gDelay != 0) {

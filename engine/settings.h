@@ -17,8 +17,8 @@ enum SettingsFile : int { kSettingsUser = 0, kSettingsShared = 1 };
 struct SettingsLocations {
     char file[2][kSettingsPathSize];
     // Drive and folder of the program with a trailing backslash, against which
-    // values of file 1 that begin with ":" are resolved. Set only when the file
-    // beside the program is in use; otherwise "" and the ":" is just dropped.
+    // values of file 1 that begin with ":" are resolved, wherever the files
+    // live; "" only before the files are chosen (the ":" is then just dropped).
     char programFolder[kSettingsPathSize];
 };
 

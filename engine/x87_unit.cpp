@@ -1,5 +1,6 @@
 #include "x87_unit.h"
 
+#include <cmath>
 #include <cstdio>
 
 unsigned ReadFpuControlWord() {
@@ -38,4 +39,19 @@ int ScanDoubleMasked(const char *text, double *out) {
     RestoreFpuEnvironment(&saved);
     if (got == 1) *out = v;
     return got == 1;
+}
+
+int ScanFiniteDouble(const char *text, double *out, int *used) {
+    FpuEnvironment saved;
+    MaskFpuExceptions(&saved);
+    double v = 0;
+    int n = 0;
+    const int got = text ? std::sscanf(text, "%lg%n", &v, &n) : 0;
+    RestoreFpuEnvironment(&saved);
+    if (got != 1) return kNoNumber;
+    // std::isfinite looks at the bits: no compare, so no trap.
+    if (!std::isfinite(v)) return kNotFinite;
+    *out = v;
+    if (used) *used = n;
+    return kFiniteNumber;
 }

@@ -28,3 +28,12 @@ void RestoreFpuEnvironment(const FpuEnvironment *saved);
 // where the conversion would trap under a control word that unmasks
 // overflow. 1 when a value was converted.
 int ScanDoubleMasked(const char *text, double *out);
+
+// The one reader of a number typed or read where only a finite one will
+// do: a NaN or an infinity would trap in the first compare of it under the
+// options' control word, or draw nowhere. Reads as ScanDoubleMasked does;
+// kFiniteNumber with the value in *out (and, when asked, the characters
+// read in *used), kNoNumber when text does not begin with a number,
+// kNotFinite for a NaN or an infinity (*out is then left alone).
+enum FiniteScan { kNotFinite = -1, kNoNumber = 0, kFiniteNumber = 1 };
+int ScanFiniteDouble(const char *text, double *out, int *used = nullptr);

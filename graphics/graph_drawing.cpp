@@ -16,6 +16,7 @@
 #include "settings.h"
 #include "solver_method.h"
 #include "workspace.h"
+#include "x87_unit.h"
 
 int gDrawingElementIndex = -1;
 
@@ -78,13 +79,15 @@ int DrawAxesText(const char *text) {
     copy.push_back(0);
     const char *p = copy.data();
     int drawn = 0;
+    // Groups of four finite numbers: a NaN would draw from the edge of the
+    // device, so it ends the text as anything else that is no number does.
     for (;;) {
-        double x1, y1, x2, y2;
-        int used = 0;
-        if (std::sscanf(p, "%lg %lg %lg %lg%n", &x1, &y1, &x2, &y2, &used) != 4 || used <= 0) break;
-        PlotSegment(x1, y1, x2, y2);
+        double v[4];
+        int k = 0;
+        for (int used = 0; k < 4 && ScanFiniteDouble(p, &v[k], &used) == kFiniteNumber; ++k) p += used;
+        if (k < 4) break;
+        PlotSegment(v[0], v[1], v[2], v[3]);
         ++drawn;
-        p += used;
     }
     return drawn;
 }

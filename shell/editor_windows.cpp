@@ -116,6 +116,17 @@ void ShowHeldText(Editor &e) {
     e.cut = e.text && std::strlen(e.text) > static_cast<size_t>(kEditorTextLimit);
 }
 
+// A text beyond the control's limit is refused before it reaches the
+// control: cut, it could never be stored whole, and a rich-edit control
+// laying out megabytes of one line does not come back for minutes.
+bool RefuseTextBeyondLimit(const char *text) {
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length <= static_cast<size_t>(kEditorTextLimit)) return false;
+    ShowErrorBoxFormatted(IDS_EDITOR_TEXT_TOO_LONG, static_cast<unsigned long>(length),
+                          static_cast<unsigned long>(kEditorTextLimit));
+    return true;
+}
+
 bool RefuseCutText(const Editor &e) {
     if (!e.cut) return false;
     ShowErrorBox(IDS_EDITOR_TEXT_CUT);
@@ -213,6 +224,10 @@ void OpenCommand(Editor &e) {
     e.fileNamePending = 0;
     char *text = ReadWholeTextFile(e.fileName);
     if (!text) return;
+    if (RefuseTextBeyondLimit(text)) {
+        FreeAndNull(text);
+        return;
+    }
     FreeAndNull(e.text);
     e.text = text;
     ShowHeldText(e);
@@ -403,6 +418,14 @@ void OpenEditorWindow(int index) {
         SetForegroundWindow(e.window);
         SetActiveWindow(e.window);
         SetFocus(e.control);
+        return;
+    }
+    // The held text is only a copy (the notes) or text built or read for
+    // the editor: dropping it leaves the problem as it is.
+    if (RefuseTextBeyondLimit(e.text)) {
+        FreeAndNull(e.text);
+        e.pendingLine = 0;
+        e.modified = 0;
         return;
     }
     char caption[255];

@@ -66,38 +66,25 @@ void SetDouble(HWND dialog, int id, double v) {
     SetDlgItemTextA(dialog, id, text);
 }
 
-// The whole text of an edit read with "%lg"; false when it holds no number.
-bool ReadDouble(HWND dialog, int id, double *out) {
-    HWND edit = GetDlgItem(dialog, id);
-    const int length = edit ? GetWindowTextLengthA(edit) : 0;
-    char *text = static_cast<char *>(std::calloc(static_cast<size_t>(length) + 1, 1));
-    if (!text) return false;
-    GetWindowTextA(edit, text, length + 1);
-    const bool ok = std::sscanf(text, "%lg", out) == 1;
-    std::free(text);
-    return ok;
-}
-
-void RefuseField(HWND dialog, int id) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    BeepRefusal();
-}
-
-// 0 when every field reads (then answer holds them), else the failing id.
-int ReadSavePointsFields(HWND dialog, SavePointsAnswer *answer) {
+// True when every field reads (then answer holds them); else the first
+// field that does not is refused and the dialog stays as it is.
+bool ReadSavePointsFields(HWND dialog, SavePointsAnswer *answer) {
     // A name too long for the buffer is refused rather than cut.
     const int length = GetWindowTextLengthA(GetDlgItem(dialog, IDC_SAVE_POINTS_FILE));
-    if (length <= 0 || length >= kFileNameSize) return IDC_SAVE_POINTS_FILE;
+    if (length <= 0 || length >= kFileNameSize) {
+        RefuseDialogField(dialog, IDC_SAVE_POINTS_FILE);
+        return false;
+    }
     GetDlgItemTextA(dialog, IDC_SAVE_POINTS_FILE, answer->name, sizeof answer->name);
-    if (!ReadDouble(dialog, IDC_SAVE_POINTS_DISTANCE, &answer->distance)) return IDC_SAVE_POINTS_DISTANCE;
+    // The distance and the rectangle are compared with every point: a NaN
+    // there would trap in the walk.
+    if (ReadFiniteField(dialog, IDC_SAVE_POINTS_DISTANCE, &answer->distance)) return false;
     answer->clip = IsDlgButtonChecked(dialog, IDC_SAVE_POINTS_CLIP) == BST_CHECKED;
     for (int i = 0; i < 4; ++i) {
         answer->rect[i] = 0;
-        if (answer->clip && !ReadDouble(dialog, kRectangleIds[i], &answer->rect[i])) return kRectangleIds[i];
+        if (answer->clip && ReadFiniteField(dialog, kRectangleIds[i], &answer->rect[i])) return false;
     }
-    return 0;
+    return true;
 }
 
 void StoreSavePoints(const SavePointsAnswer &answer) {
@@ -136,10 +123,7 @@ INT_PTR CALLBACK SavePointsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         switch (LOWORD(wParam)) {
         case IDOK: {
             SavePointsAnswer answer;
-            if (const int failed = ReadSavePointsFields(dialog, &answer)) {
-                RefuseField(dialog, failed);
-                return TRUE;
-            }
+            if (!ReadSavePointsFields(dialog, &answer)) return TRUE;
             StoreSavePoints(answer);
             EndDialog(dialog, IDOK);
             return TRUE;

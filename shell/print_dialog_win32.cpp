@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "described_dialog.h"
 #include "display_list.h"
 #include "eps_output.h"
 #include "file_dialogs.h"
@@ -282,7 +283,8 @@ void StoreDialog(PrintDialogState &d) {
     for (const PrintIntControl &c : kNumbers) p.*c.field = ReadInt(w, c.id);
     char number[64];
     GetDlgItemTextA(w, IDC_PRINT_DISTANCE, number, sizeof number);
-    if (std::sscanf(number, "%lg", &p.minDistance) != 1) p.minDistance = 0;
+    // Text that is no number, or no finite one, gives 0.
+    if (ParseDialogFiniteDouble(number, &p.minDistance)) p.minDistance = 0;
     ClampPrintSettings(p);
     StorePrintSettings();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "described_dialog.h"
 #include "display_list.h"
 #include "eps_output.h"
 #include "file_dialogs.h"
@@ -164,7 +165,7 @@ void LoadPrintSettings() {
         char buffer[524];
         std::string key = PrintString(IDS_KEY_MIN_DISTANCE);
         ReadSettingString(sectionName.c_str(), key.c_str(), "0", buffer, sizeof buffer, 0);
-        if (std::sscanf(buffer, "%lg", &p.minDistance) != 1) p.minDistance = 0;
+        if (ParseDialogFiniteDouble(buffer, &p.minDistance)) p.minDistance = 0;
         for (const StringKey &k : kStringKeys) {
             key = PrintString(k.keyId);
             ReadSettingString(sectionName.c_str(), key.c_str(), "", buffer, k.size, 0);

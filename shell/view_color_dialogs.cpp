@@ -107,13 +107,7 @@ void OnViewOk(HWND dialog) {
         std::string text;
         const int refused = ReadViewEdit(kViewFields[i].edit, &values[i], &text);
         if (!refused) continue;
-        SetFocus(GetDlgItem(dialog, kViewFields[i].edit));
-        MessageBeep(MB_ICONEXCLAMATION);
-        // A number that is not finite would be taken for one: say why not.
-        if (refused == IDS_DIALOG_NOT_FINITE) {
-            ShowErrorBoxFormatted(refused, TrimTrailing(text).c_str());
-            SetFocus(GetDlgItem(dialog, kViewFields[i].edit));
-        }
+        RefuseDialogField(dialog, kViewFields[i].edit, refused, text);
         return;
     }
     // A typed Distance stays as typed: only the bar keeps it off (0, 2).

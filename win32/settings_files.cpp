@@ -77,8 +77,10 @@ void ChooseSettingsFiles(const char *base) {
         ShowErrorBoxFormatted(IDS_SETTINGS_PATH_TOO_LONG, base);
         return;
     }
+    // Wherever the files live, ":" means the program's folder: the current
+    // folder, which every file dialog moves, must never stand in for it.
+    FolderOf(base, loc.programFolder);
     if (FileExists(loc.file[0])) {
-        FolderOf(base, loc.programFolder);
         std::memcpy(loc.file[1], loc.file[0], sizeof loc.file[1]);
         return;
     }

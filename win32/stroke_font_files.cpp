@@ -40,7 +40,8 @@ int LoadStrokeFont(int n) {
 void SeedDefaultFontList() {
     if (!gSettingsLocations.file[kSettingsShared][0] || SettingsSectionExists(kFontFilesSection, kSettingsShared))
         return;
-    // Only the settings file beside the program resolves ":" to its folder.
+    // ":" resolves to the program's folder once the files are chosen; before
+    // that only a full path names the fonts.
     const char *folder = gSettingsLocations.programFolder[0] ? ":" : ProgramFolder();
     if (!folder) return;
     // Every path first: a list is written whole or not at all.

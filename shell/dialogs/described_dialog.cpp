@@ -163,13 +163,13 @@ bool ParseDialogDouble(const std::string &text, double *out) {
 }
 
 int ParseDialogFiniteDouble(const std::string &text, double *out) {
-    double v;
-    if (!ParseDialogDouble(text, &v)) return IDS_DIALOG_NOT_A_NUMBER;
-    // std::isfinite compares without the trap an ordered compare of a NaN
-    // raises under the options' control word.
-    if (!std::isfinite(v)) return IDS_DIALOG_NOT_FINITE;
-    *out = v;
-    return 0;
+    // The same 40 characters as ParseDialogDouble.
+    const std::string head = text.substr(0, 40);
+    switch (ScanFiniteDouble(head.c_str(), out)) {
+    case kFiniteNumber: return 0;
+    case kNotFinite: return IDS_DIALOG_NOT_FINITE;
+    default: return IDS_DIALOG_NOT_A_NUMBER;
+    }
 }
 
 std::string FormatDialogDouble(double v) {

@@ -1270,8 +1270,9 @@ TEST_F(AppTest, AbandonKeepsTheOldNotesAndAcceptStoresTheNewOnes) {
     EXPECT_EQ(Text(FindWindowExA(editor, nullptr, "RICHEDIT", nullptr)), "Accepted notes");
 }
 
-// Notes longer than the editor holds: accepting would store them cut, so
-// it is refused with a message and the notes stay whole.
+// Notes longer than the editor holds: opened, they could only be shown and
+// stored cut, so the editor is refused with a message and the notes stay
+// whole.
 TEST_F(AppTest, NotesLongerThanTheEditorHoldsAreNeverStoredCut) {
     const std::string problem = Path("decay.vr");
     std::string notes;
@@ -1282,18 +1283,14 @@ TEST_F(AppTest, NotesLongerThanTheEditorHoldsAreNeverStoredCut) {
     ASSERT_NE(p.WaitFrame(), nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
-    HWND editor = WaitEditor(p.Pid());
-    ASSERT_NE(editor, nullptr);
-    PostMessageA(editor, WM_COMMAND, IDM_EXIT, 0);
     Box refused = p.WaitBox();
     ASSERT_NE(refused.window, nullptr);
-    EXPECT_NE(refused.text.find("longer than the editor holds"), std::string::npos) << refused.text;
+    EXPECT_NE(refused.text.find("more than the 1048576 the editor holds"), std::string::npos) << refused.text;
+    EXPECT_EQ(EditorsOf(p.Pid()), 0);
     p.Press(refused, IDOK);
-    Sleep(500);
-    EXPECT_TRUE(IsWindow(editor));
-    PostMessageA(editor, WM_COMMAND, IDM_EDITOR_ABANDON, 0);
-    ASSERT_TRUE(WaitGone(editor));
-    Sleep(500);
+    ASSERT_TRUE(WaitGone(refused.window));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(EditorsOf(p.Pid()), 0);
     EXPECT_EQ(p.Hook(kTestHookProblemChanged), 0);
     // Saved whole: the notes come back as they were.
     const std::string saved = Path("decay saved.vr");
@@ -3971,7 +3968,7 @@ TEST_F(AppTest, AFaultInTheDirectionFieldIsReportedOnceAndLeavesTheFpuClean) {
                 b.window = w;
                 EnumChildWindows(w, ReadBoxChild, reinterpret_cast<LPARAM>(&b));
                 EXPECT_EQ(caption, "Floating point exception");
-                EXPECT_NE(b.text.find("Division by zero"), std::string::npos) << b.text;
+                EXPECT_NE(b.text.find("Division by 0"), std::string::npos) << b.text;
                 ++boxes;
                 p.Press(b, IDOK);
                 WaitGoneOrHidden(w);
@@ -5066,6 +5063,7 @@ TEST_F(AppTest, ASaveKilledHalfwayLeavesItsTemporaryFileNamedAfterTheProblem) {
     DeleteFileA(temporary.c_str());
 }
 
+
 // ---- An element's text corrected while it is drawn, and window pastes
 // that fail
 
@@ -5247,3 +5245,150 @@ TEST_F(AppTest, AGraphFormatDialogOpenDuringARunKeepsThePenAndEveryPoint) {
 }
 
 }  // namespace
+
+// ---- Problem texts too long for the editor, numbers refused in Save points.
+
+namespace {
+
+// A folder of the test's own in the temporary folder, made anew.
+std::string OwnTempFolder(const std::string &name) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "vr_" + name + "_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void RemoveOwnTempFolder(const std::string &folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do DeleteFileA((folder + found.cFileName).c_str());
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// The control that has the keyboard focus in the thread of window.
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+}  // namespace
+
+// A NaN or an infinity typed as the distance or a side of the rectangle is
+// refused as in every other dialog: the box says why, the field has the
+// focus, the dialog stays open and nothing is written; numbers then save.
+TEST_F(AppTest, SavePointsRefusesNumbersThatAreNotFiniteAndKeepsItsDialogOpen) {
+    const std::string folder = OwnTempFolder("save_points_nan");
+    const std::string problem = folder + "decay.vr", points = folder + "points.txt";
+    WriteFile(problem, DecayProblem(2, ""));
+    {
+        Program p("/r \"" + problem + "\"");
+        HWND frame = p.WaitFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        ASSERT_TRUE(p.WaitRunOver());
+        HWND graph = ChildOfClass(frame, "VR_Graph");
+        ASSERT_NE(graph, nullptr);
+        Activate(frame, graph);
+        ASSERT_TRUE(p.WaitIdle());
+
+        PostMessageA(frame, WM_COMMAND, IDM_SAVE_POINTS, 0);
+        Box dialog = p.WaitBox();
+        ASSERT_NE(dialog.window, nullptr);
+        auto set = [&](int id, const char *text) {
+            SendMessageA(GetDlgItem(dialog.window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        };
+        set(IDC_SAVE_POINTS_FILE, points.c_str());
+        SendMessageA(GetDlgItem(dialog.window, IDC_SAVE_POINTS_CLIP), BM_SETCHECK, BST_CHECKED, 0);
+        const struct {
+            int control;
+            const char *text;
+        } cases[] = {
+            {IDC_SAVE_POINTS_DISTANCE, "nan"},
+            {IDC_SAVE_POINTS_X_MIN, "nan"},
+            {IDC_SAVE_POINTS_Y_MAX, "-inf"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.control) + " " + c.text);
+            set(IDC_SAVE_POINTS_DISTANCE, "0");
+            set(IDC_SAVE_POINTS_X_MIN, "0");
+            set(IDC_SAVE_POINTS_Y_MAX, "1");
+            set(c.control, c.text);
+            p.Press(dialog, IDOK);
+            Box refusal = p.WaitBox(60000, dialog.window);
+            ASSERT_NE(refusal.window, nullptr);
+            EXPECT_NE(refusal.text.find(std::string("\"") + c.text + "\" is not a finite number."),
+                      std::string::npos)
+                << refusal.text;
+            p.Press(refusal, IDOK);
+            ASSERT_TRUE(WaitGoneOrHidden(refusal.window));
+            HWND field = GetDlgItem(dialog.window, c.control);
+            EXPECT_TRUE(WaitCondition([&] { return FocusOf(dialog.window) == field; }));
+            EXPECT_TRUE(IsWindowVisible(dialog.window));
+            EXPECT_FALSE(Exists(points));
+        }
+        set(IDC_SAVE_POINTS_DISTANCE, "0");
+        set(IDC_SAVE_POINTS_X_MIN, "0");
+        set(IDC_SAVE_POINTS_Y_MAX, "1");
+        p.Press(dialog, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(dialog.window));
+        ASSERT_TRUE(WaitFile(points));
+        ASSERT_TRUE(p.WaitIdle());
+        // x = exp(-t) on [0, 2]: every listed point lies in the rectangle.
+        const std::string saved = ReadFile(points);
+        EXPECT_GE(CountOf(saved, "\n"), 9u) << saved;
+        EXPECT_TRUE(p.Alive());
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    RemoveOwnTempFolder(folder);
+}
+
+// A problem whose first equation is longer than the All settings editor
+// holds: at the line error, Yes refuses the editor with a message that
+// gives both lengths, at once; the program answers and the file stays.
+TEST_F(AppTest, AProblemTextBeyondTheEditorsLimitIsRefusedWithAMessageNotOpenedCut) {
+    const std::string folder = OwnTempFolder("editor_limit");
+    const std::string problem = folder + "long.vr";
+    std::string text = ReadFile(Source("examples/lorenz.vr"));
+    const std::string first = "sigma*(y-x)\r\n";
+    const size_t at = text.find(first);
+    ASSERT_NE(at, std::string::npos);
+    std::string equation = "sigma*(y-x)";
+    while (equation.size() <= 0x100000) equation += "+0*x";
+    text.replace(at, first.size() - 2, equation);
+    WriteFile(problem, text);
+    const size_t line = CountOf(text.substr(0, at), "\r\n") + 1;
+    {
+        Program p("\"" + problem + "\"");
+        Box error = p.WaitBox();
+        ASSERT_NE(error.window, nullptr);
+        EXPECT_NE(error.text.find("line #" + std::to_string(line)), std::string::npos) << error.text;
+        p.Press(error, IDYES);
+        ASSERT_TRUE(WaitGoneOrHidden(error.window));
+        Box refused = p.WaitBox(120000, error.window);
+        ASSERT_NE(refused.window, nullptr);
+        EXPECT_NE(refused.text.find("The text has " + std::to_string(text.size()) +
+                                    " characters, more than the 1048576 the editor holds."),
+                  std::string::npos)
+            << refused.text;
+        EXPECT_EQ(EditorsOf(p.Pid()), 0);
+        p.Press(refused, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(refused.window));
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(EditorsOf(p.Pid()), 0);
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    EXPECT_EQ(ReadFile(problem), text);
+    RemoveOwnTempFolder(folder);
+}

@@ -59,8 +59,8 @@ TEST(FpuFaults, SignalSubcodesGiveTheirMessages) {
     struct Case {
         int subcode;
         const char *text;
-    } cases[] = {{126, "Integer overflow"}, {127, "Integer division by zero"}, {131, "Division by zero"},
-                 {132, "Overflow"},         {133, "Underflow"},                {135, "Stack fault"}};
+    } cases[] = {{126, "Integer overflow"}, {127, "Integer division by 0"}, {131, "Division by 0"},
+                 {132, "Overflow"},         {133, "Underflow"},                {135, "Stack overflow"}};
     for (const Case &c : cases) {
         gRecorder.Reset();
         gSubcode = c.subcode;
@@ -91,7 +91,7 @@ TEST(FpuFaults, StatusTestReportsTheFirstFlagInOrder) {
     unsigned saved = ReadFpuControlWord();
     LoadControlWord(saved | 0x3F);
     const StatusCase cases[] = {
-        {DivideByZero, "Division by zero"},
+        {DivideByZero, "Division by 0"},
         {Underflow, "Underflow"},
         {InvalidAndZeroDivide, "Invalid operation"},
         {Inexact, ""},

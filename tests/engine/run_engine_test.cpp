@@ -359,6 +359,8 @@ TEST_F(RunEngineTest, DiscontinuitiesAreTargetsInTurnAndTrailingBlanksEndTheList
         {"1 2 3 ", 0, 0, {1, 2, 3, 5}},
         {"3 1 2", 0, 0, {3, 5}},          // targets behind t are passed over
         {"0.5 x 2", 0, 0, {0.5, 5}},      // no number: the end of the list
+        {"1 nan 3", 0, 0, {1, 5}},        // nor is a NaN or an infinity one
+        {"1 -inf 3", 0, 0, {1, 5}},
         {"2", 1.5, 0, {2, 3.5, 5}},       // then t + Delay
         {"-1 -2 1", 0, 1, {-1, -2, -5}},  // backward: ahead means smaller
         {"", 2, 1, {-2, -4, -6}},         // Delay goes with the direction
@@ -590,6 +592,49 @@ TEST_F(RunEngineTest, StepResultsAreReportedByTheirBand) {
         }
         // A failed step ends the trajectory without the final point.
         EXPECT_LT(GraphTimes().size(), 5u) << c.rc;
+    }
+}
+
+// Every code a stepping method may return, with the message the user reads.
+TEST_F(RunEngineTest, EachStepResultCodeShowsItsOwnText) {
+    const struct {
+        int rc;
+        const char *text;
+    } cases[] = {
+        {-1, "Step too small"},
+        {-2, "Too many steps"},
+        {-3, "Infinity reached"},
+        {-4, "Argument out of range"},
+        {-5, "Order too high"},
+        {-6, "Invalid dimension"},
+        {-7, "Root finding failed"},
+        {-8, "Stack overflow"},
+        {-9, "Invalid code"},
+        {-10, "Argument domain error"},
+        {-11, "Argument singularity"},
+        {-12, "Overflow range error"},
+        {-13, "Underflow range error"},
+        {-14, "Total loss of significance"},
+        {-15, "Partial loss of significance"},
+        {-26, "Integer overflow"},
+        {-27, "Integer division by 0"},
+        {-29, "Invalid operation"},
+        {-30, "Denormal operand"},
+        {-31, "Division by 0"},
+        {-32, "Overflow"},
+        {-33, "Underflow"},
+        {-34, "Inexact operation"},
+        {-35, "Stack overflow"},
+    };
+    for (const auto &c : cases) {
+        gRecorder.Reset();
+        fakeHost_.points.clear();
+        fakeMethod_ = FakeMethod{};
+        fakeMethod_.result = c.rc;
+        gLastValue = 1;
+        Start();
+        ASSERT_EQ(gRecorder.boxes.size(), 1u) << c.rc;
+        EXPECT_EQ(gRecorder.boxes[0].text, c.text) << c.rc;
     }
 }
 

@@ -376,6 +376,9 @@ TEST_F(GraphCore, AxesTextDrawsCompleteGroupsOnly) {
     surface.segments.clear();
     EXPECT_EQ(DrawAxesText("0 0 1 1  0.5 0.5 1"), 1);
     EXPECT_EQ(DrawAxesText("nonsense"), 0);
+    // A number that is not finite ends the text as a word does.
+    EXPECT_EQ(DrawAxesText("0 0 1 1  nan 0 1 1  0 0 1 1"), 1);
+    EXPECT_EQ(DrawAxesText("0 0 1 inf"), 0);
     EXPECT_EQ(DrawAxesText(""), 0);
 
     // Axes come in the grid pen from RedrawGraphContents and record nothing.

@@ -68,7 +68,7 @@ TEST_F(SettingsFixture, WithoutFileBesideTheProgramTheTwoApplicationDataFilesAre
     ChooseSettingsFiles((folder + "Vantorel").c_str());
     EXPECT_EQ(gSettingsLocations.file[0], userFile);
     EXPECT_EQ(gSettingsLocations.file[1], sharedFile);
-    EXPECT_STREQ(gSettingsLocations.programFolder, "");
+    EXPECT_EQ(gSettingsLocations.programFolder, folder);
     EXPECT_TRUE(IsFolder(userFolder));
     EXPECT_TRUE(IsFolder(sharedFolder));
 
@@ -79,8 +79,13 @@ TEST_F(SettingsFixture, WithoutFileBesideTheProgramTheTwoApplicationDataFilesAre
     EXPECT_TRUE(IsFile(sharedFile));
     EXPECT_EQ(Read("Test", "Who", kSettingsUser), "user");
     EXPECT_EQ(Read("Test", "Who", kSettingsShared), "shared");
-    // No program folder here: the ":" is only dropped.
-    EXPECT_EQ(Read("Test", "Path", kSettingsShared), "examples\\lorenz.vr");
+    // ":" is the program's folder here too, whatever the current folder is
+    // (a file dialog moves it).
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    SetCurrentDirectoryA(userFolder.c_str());
+    EXPECT_EQ(Read("Test", "Path", kSettingsShared), folder + "examples\\lorenz.vr");
+    SetCurrentDirectoryA(current);
 
     for (const std::string &f : {userFile, sharedFile}) {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, f.c_str());

@@ -61,10 +61,10 @@ TEST_F(FaultGuardTest, FaultsInAGuardedEvaluationAreReportedAndTheProgramCarries
         void (*work)(void *);
         const char *text;
     } cases[] = {
-        {DivideByZero, "Division by zero"},
+        {DivideByZero, "Division by 0"},
         {Overflow, "Overflow range error"},
-        {IntegerDivideByZero, "Integer division by zero"},
-        {DivideByZero, "Division by zero"},  // again: the handler stays in place
+        {IntegerDivideByZero, "Integer division by 0"},
+        {DivideByZero, "Division by 0"},  // again: the handler stays in place
     };
     for (const Case &c : cases) {
         Outcome o = RunAnswered(c.work);
@@ -86,7 +86,7 @@ TEST_F(FaultGuardTest, ControlWordFollowsTheOptionsAfterAFault) {
     gControl87 = 0x3B;  // zero-divide alone traps
     ApplyFpuOptions();
     Outcome o = RunAnswered(DivideByZero);
-    EXPECT_EQ(o.box.text, "Division by zero");
+    EXPECT_EQ(o.box.text, "Division by 0");
     EXPECT_EQ(ReadFpuControlWord() & 0x33F, 0x33Bu);
     EXPECT_EQ(RunFaultGuarded(Overflow, nullptr), 0);  // overflow is masked now
 }
@@ -97,7 +97,7 @@ TEST_F(FaultGuardTest, WithMask87TheStatusTestReportsTheFault) {
     EXPECT_EQ(ReadFpuControlWord() & 0x33F, 0x33Fu);
     Outcome o = RunAnswered(DivideThenCheck);
     EXPECT_EQ(o.jump, 10032);
-    EXPECT_EQ(o.box.text, "Division by zero");
+    EXPECT_EQ(o.box.text, "Division by 0");
     EXPECT_EQ(o.box.caption, "Floating point exception");
     EXPECT_EQ(ReadFpuStatusWord() & 0x0D, 0u);
 }
@@ -123,9 +123,9 @@ TEST_F(FaultGuardTest, InstalledSignalRouteReportsBySubcode) {
         const char *text;
         int id;
     } cases[] = {
-        {DivideByZero, "Division by zero", 10277},
+        {DivideByZero, "Division by 0", 10277},
         {Overflow, "Overflow", 10278},
-        {IntegerDivideByZero, "Integer division by zero", 10273},
+        {IntegerDivideByZero, "Integer division by 0", 10273},
     };
     for (const Case &c : cases) {
         ModalAnswerer answer(IDOK);

@@ -125,7 +125,7 @@ TEST_F(FusedColumnsFaultTest, TrapsComeWhereTheInterpretersCome) {
     SetVariables({1, 2, 3, 0, 5, 1e10});
     const Outcome reference = Evaluate(false, true);
     EXPECT_EQ(reference.jump, 10032);
-    EXPECT_EQ(reference.box, "Division by zero");
+    EXPECT_EQ(reference.box, "Division by 0");
     const Outcome fused = Evaluate(true, true);
     EXPECT_EQ(fused.jump, reference.jump);
     EXPECT_EQ(fused.box, reference.box);

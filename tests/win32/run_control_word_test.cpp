@@ -148,7 +148,7 @@ TEST_F(RunControlWordTest, AFaultOfTheEquationsComesAsWhenEachEvaluationUnmasks)
         const char *box;
     } kCases[] = {
         {{"x[1] * 1e300", "x[2]"}, {1, 1}, "Overflow"},          // overflows within the first steps
-        {{"1 / (x[1] - 1)", "x[2]"}, {1, 2}, "Division by zero"},  // at the first evaluation
+        {{"1 / (x[1] - 1)", "x[2]"}, {1, 2}, "Division by 0"},  // at the first evaluation
     };
     for (const auto &c : kCases) {
         Problem(c.equations, c.initial, 1);

@@ -203,7 +203,7 @@ TEST_F(RunHostTest, AFloatingPointFaultInMidStepEndsTheRunCleanly) {
         StartSolving();
         const ModalCapture &box = answer.Result();
         ASSERT_TRUE(box.found);
-        EXPECT_EQ(box.text, "Division by zero");
+        EXPECT_EQ(box.text, "Division by 0");
     }
     EXPECT_EQ(gPriorityInStep, THREAD_PRIORITY_HIGHEST);
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
