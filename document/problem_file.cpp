@@ -1112,6 +1112,8 @@ int FinishParse(ProblemReader &r) {
     }
     if (h) HostEndProblemText();
     gLoadingProblem = 0;
+    // The problem was replaced: whole, or only up to the line in error.
+    gProblemReadInPart = r.parseStatus ? 0 : 1;
     if (r.parseStatus) return kParseLoaded;
     return r.declined ? kParseDeclined : kParseCorrect;
 }

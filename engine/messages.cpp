@@ -114,3 +114,12 @@ int ShowErrorBoxFormatted(int id, ...) {
     va_end(args);
     return ShowById(id, text, IDS_ERROR_CAPTION, kMbOk | kMbIconError);
 }
+
+int AskYesNoAboutFile(int id, const char *path) {
+    // Room for a whole path besides the text: a question must not name a
+    // file it cuts.
+    char text[kMessageBufferSize + 1024];
+    const int used = std::snprintf(text, sizeof text, "\n\n");
+    std::snprintf(text + used, sizeof text - used, LoadTextResource(id), path);
+    return ShowById(id, text, IDS_PROGRAM_CAPTION, kMbYesNo | kMbIconQuestion | kMbDefaultButton2);
+}

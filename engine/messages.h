@@ -26,5 +26,9 @@ void ShowErrorBoxWithNumber(int id, int n); // id's text formatted with n
 int ShowWarningBoxWithNumber(int id, int n);
 int AskPercent(int id, double x);           // id's text with x * 0.01; 1 for Yes
 int ShowErrorBoxFormatted(int id, ...);     // id's text formatted with the rest
+// A question about a file: id's text formatted with its path, which is
+// shown whole; No is the default button. kIdYes, kIdNo, or 0 when no box
+// could be shown.
+int AskYesNoAboutFile(int id, const char *path);
 
 constexpr int kMessageBufferSize = 256;

@@ -17,6 +17,7 @@ enum MessageBoxStyle : unsigned {
     kMbIconError = 0x10,
     kMbIconQuestion = 0x20,
     kMbIconInformation = 0x40,
+    kMbDefaultButton2 = 0x100,
     kMbSystemModal = 0x1000,
     kMbHelp = 0x4000,
 };

@@ -17,6 +17,7 @@ char *gMathematicaInit;
 char *gProjectNotes;
 int gProblemChanged;
 int gAskForProblemName;
+int gProblemReadInPart;
 
 const ProblemSetting *FindProblemSetting(const void *cell) {
     for (const ProblemSetting &s : kProblemSettings)

@@ -96,6 +96,9 @@ extern char *gProjectNotes;           // [Notes], owned
 // Problem flags of the file commands.
 extern int gProblemChanged;
 extern int gAskForProblemName;        // the next save asks for a file name
+// The last parse stopped at a line error: the problem holds only part of
+// its text, and a plain Save asks before it replaces the file.
+extern int gProblemReadInPart;
 
 // Back to the values of a new problem (texts freed).
 void ResetProblemSettings();

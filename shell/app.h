@@ -164,6 +164,9 @@ int LoadProblemFile(HWND owner, int isExample);
 // due) and Save as; 1 when saved, 0 when cancelled, refused during a run or
 // failed (reported; the old file stays whole and the problem changed).
 int SaveProblemFile(HWND owner, int saveAs);
+// Before the problem is replaced: 0 during a run or when the user cancels
+// the save question (nothing changes); else the editors' pending edits are
+// dropped and 1 lets the caller go on.
 int QuerySaveProblem(HWND owner);
 // Print mode ("/p", "/pt"): prints the problem file's text; the exit code.
 int PrintProblemFromCommandLine();

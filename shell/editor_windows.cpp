@@ -538,8 +538,12 @@ bool AcceptEditorsBeforeClose() {
 }
 
 void AbandonEditorChanges() {
-    for (int index : {kSettingsEditor, kNotesEditor})
+    for (int index : {kSettingsEditor, kNotesEditor}) {
         if (HWND window = gEditors[index].window) SendMessageA(window, WM_COMMAND, IDM_EDITOR_ABANDON, 0);
+        // A text an editor stored on closing, whose apply command is still
+        // on its way, goes as well.
+        gEditors[index].modified = 0;
+    }
 }
 
 int GetRichEditText(HWND control, char *buffer, int size) {

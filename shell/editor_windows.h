@@ -33,7 +33,8 @@ void ApplyEditorText(int index);
 // applied at once, so that the save question covers it. False when an
 // editor stays open (its text refused, or opened again at an error line).
 bool AcceptEditorsBeforeClose();
-// Before the problem is replaced: both editors drop what they hold.
+// Before the problem is replaced: both editors drop what they hold, also
+// a text stored on closing whose command 180 or 181 has not come yet.
 void AbandonEditorChanges();
 HWND EditorWindow(int index);
 

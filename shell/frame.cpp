@@ -158,6 +158,7 @@ void NewProblem(HWND frame, bool silent) {
     }
     gAskForProblemName = 0;
     gProblemChanged = 0;
+    gProblemReadInPart = 0;
     for (HWND browser : gBrowserDialogs)
         if (browser) PostMessageA(browser, WM_SHOWWINDOW, 1, 0);
 }

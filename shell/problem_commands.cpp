@@ -84,18 +84,27 @@ int SaveProblemFile(HWND owner, int saveAs) {
     AddRecentProblem(name);
     gAskForProblemName = 0;
     gProblemChanged = 0;
+    gProblemReadInPart = 0;  // the file now holds the problem whole
     return 1;
 }
 
 int QuerySaveProblem(HWND owner) {
     if (gRunning) return 0;
     if (gCommandLine.printMode) return 1;
-    if (!gProblemChanged) return 1;
-    switch (AskYesNoCancel(IDS_PROBLEM_CHANGED_SAVE)) {
-    case kIdYes: return SaveProblemFile(owner, 0);
-    case kIdNo: return 1;
-    default: return 0;
+    if (gProblemChanged) {
+        switch (AskYesNoCancel(IDS_PROBLEM_CHANGED_SAVE)) {
+        case kIdYes:
+            if (!SaveProblemFile(owner, 0)) return 0;
+            break;
+        case kIdNo: break;
+        default: return 0;  // the editors keep what they hold
+        }
     }
+    // What the editors hold was typed for this problem, which is about to
+    // go: dropped now, before any dialog of what follows could let an
+    // editor apply it halfway.
+    AbandonEditorChanges();
+    return 1;
 }
 
 // A load that reads nothing (cancelled, unreadable, empty, a newer version
@@ -116,7 +125,8 @@ int LoadProblemFile(HWND owner, int isExample) {
     if (text) ShowNulBytes(text, size);
     FreeAndNull(gProblemTextBuffer);
     gProblemTextBuffer = text;
-    const int version = text ? AcceptProblemTextVersion() : 0;
+    // Print mode prints the text as it stands, unattended: no question.
+    const int version = !text ? 0 : gCommandLine.printMode ? 1 : AcceptProblemTextVersion();
     if (!version) {
         FreeAndNull(gProblemTextBuffer);
         return 0;
@@ -139,6 +149,7 @@ int LoadProblemFile(HWND owner, int isExample) {
     if (version == kCorrectVersionLine) {
         // Nothing was read before the line: the new problem and the text.
         gProblemErrorLine = errorLine;
+        gProblemReadInPart = 1;
         OpenAllSettingsAtError();
         return 1;
     }

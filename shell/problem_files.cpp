@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "msgbox_win32.h"
 #include "platform.h"
+#include "problem_settings.h"
 #include "resource_ids.h"
 #include "settings.h"
 #include "string_ids.h"
@@ -166,6 +167,10 @@ void ForgetLoadRequest() {
 
 int ChooseProblemFileForWriting(HWND owner, int saveAs, char *name) {
     CopyPath(name, gProblemPath);
+    // A problem read only in part replaces its file only when the user
+    // agrees; else it goes under another name.
+    if (!saveAs && name[0] && gProblemReadInPart && AskYesNoAboutFile(IDS_REPLACE_FILE_READ_IN_PART, name) != kIdYes)
+        saveAs = 1;
     if (saveAs || !name[0]) {
         char start[MAX_PATH];
         CopyPath(start, name);

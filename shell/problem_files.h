@@ -26,8 +26,10 @@ HANDLE OpenProblemForReading(HWND owner, int kind, int isExample, char *name);
 // Forgets a load request that will not be served (refused, cancelled).
 void ForgetLoadRequest();
 // The name a save writes to: name (MAX_PATH) starts as the current one;
-// the Save as dialog when saveAs is set or there is none; the overwrite
-// question for a file that is not the current problem's. 0 when cancelled.
+// the Save as dialog when saveAs is set or there is none, or when the user
+// does not want a problem read only in part to replace its file; the
+// overwrite question for a file that is not the current problem's. 0 when
+// cancelled.
 int ChooseProblemFileForWriting(HWND owner, int saveAs, char *name);
 
 // Replaces a shell-link path by its target, in place; any failure leaves

@@ -5392,3 +5392,207 @@ TEST_F(AppTest, AProblemTextBeyondTheEditorsLimitIsRefusedWithAMessageNotOpenedC
     EXPECT_EQ(ReadFile(problem), text);
     RemoveOwnTempFolder(folder);
 }
+
+// ---- A problem read only in part, print mode on a newer file, and the
+// editors when their problem goes
+
+namespace {
+
+// The box the program shows next, answered; its text.
+std::string AnswerNextBox(Program &p, int answer) {
+    Box box = p.WaitBox(60000);
+    EXPECT_NE(box.window, nullptr);
+    if (!box.window) return "";
+    p.Press(box, answer);
+    EXPECT_TRUE(WaitGoneOrHidden(box.window));
+    return box.text;
+}
+
+}  // namespace
+
+// A file whose reading stopped at a line error is not replaced by the part
+// read unless the user agrees: a plain Save asks, naming the file; No goes
+// to Save as. Once the file holds the problem whole (Yes, Save as, or the
+// text corrected in All Settings and read whole), Save is plain again.
+TEST_F(AppTest, SaveOfAProblemReadOnlyInPartAsksBeforeItReplacesTheFile) {
+    const std::string partial = Path("partial.vr"), other = Path("partial-other.vr"), nul = Path("leading-nuls.vr");
+    const std::string retarded = "Retarded points           = 1\r\n";
+    const std::string partialText =
+        Replaced(DecayProblem(2, ""), retarded, retarded + "Future key = 1\r\n") + "[Notes]\r\nKept notes.\r\n";
+    const std::string nulText = std::string(4, '\0') + DecayProblem(2, "");
+    WriteFile(partial, partialText);
+    WriteFile(nul, nulText);
+    DeleteFileA(other.c_str());
+    auto plainSave = [](Program &p, const std::string &file) {
+        DeleteFileA(file.c_str());
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        EXPECT_TRUE(WaitFile(file)) << file;
+        EXPECT_TRUE(p.WaitIdle());
+        EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr) << "a plain Save asked";
+    };
+    {
+        Program p("\"" + partial + "\"");
+        EXPECT_NE(AnswerNextBox(p, IDNO).find("Error in problem line #"), std::string::npos);
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitIdle());
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        const std::string asked = AnswerNextBox(p, IDNO);
+        EXPECT_NE(asked.find(partial), std::string::npos) << asked;
+        EXPECT_NE(asked.find("Replace the file anyway?"), std::string::npos) << asked;
+        CancelFileDialog(p, "Save as");
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(ReadFile(partial), partialText);
+
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        EXPECT_NE(AnswerNextBox(p, IDYES).find(partial), std::string::npos);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(ReadFile(partial).find("Future key"), std::string::npos);
+        plainSave(p, partial);
+
+        // Read again in part: No, and Save as under another name; Save then
+        // writes there without a question, and the first file stays.
+        WriteFile(partial, partialText);
+        DropFile(p, partial);
+        EXPECT_NE(AnswerNextBox(p, IDNO).find("Error in problem line #"), std::string::npos);
+        ASSERT_TRUE(p.WaitIdle());
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        EXPECT_NE(AnswerNextBox(p, IDNO).find(partial), std::string::npos);
+        AnswerFileDialog(p, "Save as", other);
+        ASSERT_TRUE(WaitFile(other));
+        ASSERT_TRUE(p.WaitIdle());
+        plainSave(p, other);
+        EXPECT_EQ(ReadFile(partial), partialText);
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+    {
+        // Nothing read: Yes opens All Settings on the whole text; the empty
+        // problem does not replace the file unasked.
+        Program p("\"" + nul + "\"");
+        const std::string error = AnswerNextBox(p, IDYES);
+        EXPECT_NE(error.find("Error in problem line #1\n"), std::string::npos) << error;
+        HWND editor = WaitEditor(p.Pid());
+        ASSERT_NE(editor, nullptr);
+        HWND control = FindWindowExA(editor, nullptr, "RICHEDIT", nullptr);
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitIdle());
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_SAVE, 0);
+        EXPECT_NE(AnswerNextBox(p, IDNO).find(nul), std::string::npos);
+        CancelFileDialog(p, "Save as");
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(ReadFile(nul), nulText);
+
+        // The text corrected there and accepted is read whole: a whole problem.
+        TypeInto(control, DecayProblem(2, ""));
+        PostMessageA(editor, WM_COMMAND, IDM_EXIT, 0);
+        ASSERT_TRUE(WaitGone(editor));
+        ASSERT_TRUE(p.WaitChildren(2));
+        ASSERT_TRUE(p.WaitIdle());
+        plainSave(p, nul);
+        const std::string saved = ReadFile(nul);
+        EXPECT_EQ(saved.find('\0'), std::string::npos);
+        EXPECT_NE(saved.find("Title                 = Decay graph"), std::string::npos) << saved;
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
+}
+
+// "/p" on a file of a newer version prints its text as it stands: nobody
+// is there to answer a question.
+TEST_F(AppTest, PrintModePrintsANewerFileAsItStandsWithoutAQuestion) {
+    ASSERT_TRUE(InstallTestPrinter(VR_SOURCE_DIR));
+    DeleteFileA(kPortFile);
+    const std::string newer = Path("newer-print.vr");
+    const std::string text = Replaced(DecayProblem(2, ""), "Version = 200", "Version: 999");
+    WriteFile(newer, text);
+    Program p("/p \"" + newer + "\"");
+    std::string asked;
+    WaitCondition([&] {
+        if (!p.Alive()) return true;
+        Box box;
+        if (!(box.window = FindOf(p.Pid(), "#32770")) || !IsWindowVisible(box.window)) return false;
+        EnumChildWindows(box.window, ReadBoxChild, reinterpret_cast<LPARAM>(&box));
+        if (box.text.find("newer is required") == std::string::npos) return false;
+        asked = box.text;
+        p.Press(box, IDNO);
+        return true;
+    }, 240000);
+    EXPECT_EQ(asked, "");
+    EXPECT_EQ(p.WaitExit(), 0u);
+    ASSERT_TRUE(WaitForFile(kPortFile));
+    EXPECT_EQ(ReadFile(newer), text);
+    if (GhostscriptInstalled()) {
+        const std::string printed = ExtractText(kPortFile);
+        EXPECT_NE(printed.find("Version: 999"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("Decay graph"), std::string::npos) << printed;
+    }
+}
+
+// Edits typed in the two editors belong to the problem they were typed
+// for: opening another problem, or making one of another dimension, drops
+// them before any question of the load (no editor is left to apply them
+// to the new problem).
+TEST_F(AppTest, OpeningOrRemakingAProblemDropsTheEditorsPendingEdits) {
+    const std::string problem = Path("decay.vr"), newer = Path("newer-decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    WriteFile(newer, Replaced(Replaced(DecayProblem(2, ""), "Version = 200", "Version = 999"), "Decay graph",
+                              "Newer graph"));
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    auto openEditorsWithEdits = [&] {
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
+        HWND notes = WaitEditor(p.Pid());
+        ASSERT_NE(notes, nullptr);
+        PostMessageA(p.Frame(), WM_COMMAND, IDM_ALL_SETTINGS, 0);
+        HWND settings = WaitEditor(p.Pid(), notes);
+        ASSERT_NE(settings, nullptr);
+        for (HWND editor : {notes, settings}) {
+            HWND control = FindWindowExA(editor, nullptr, "RICHEDIT", nullptr);
+            ASSERT_NE(control, nullptr);
+            TypeInto(control, Replaced(Text(control), "Decay graph", "Typed graph") + "Typed notes");
+        }
+        ASSERT_EQ(EditorsOf(p.Pid()), 2);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openEditorsWithEdits());
+    DropFile(p, newer);
+    Box ask = p.WaitBox();
+    ASSERT_NE(ask.window, nullptr);
+    EXPECT_NE(ask.text.find("newer is required"), std::string::npos) << ask.text;
+    EXPECT_EQ(EditorsOf(p.Pid()), 0) << "an editor could still apply its text during the question";
+    p.Press(ask, IDYES);
+    ASSERT_TRUE(WaitTitleHas(p, "newer-decay.vr"));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(EditorsOf(p.Pid()), 0);
+    EXPECT_EQ(p.Hook(kTestHookChildCount), 2);
+    EXPECT_NE(ChildOfClass(p.Frame(), "VR_Graph"), nullptr);
+    if (HWND graph = ChildOfClass(p.Frame(), "VR_Graph")) {
+        EXPECT_EQ(Text(graph), "Newer graph");
+    }
+
+    // A new dimension makes a new problem: the editors' text of the old one
+    // goes with it.
+    ASSERT_NO_FATAL_FAILURE(openEditorsWithEdits());
+    ASSERT_EQ(p.Hook(kTestHookProblemChanged), 0);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_TYPE, 0);
+    Box type = p.WaitBox(60000);
+    ASSERT_NE(type.window, nullptr);
+    EXPECT_EQ(type.caption, "Dynamical System Type");
+    SendMessageA(GetDlgItem(type.window, IDC_TYPE_DIMENSION), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("3"));
+    p.Press(type, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(type.window));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(EditorsOf(p.Pid()), 0);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_NOTES, 0);
+    HWND notes = WaitEditor(p.Pid());
+    ASSERT_NE(notes, nullptr);
+    HWND control = FindWindowExA(notes, nullptr, "RICHEDIT", nullptr);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Text(control).find("Typed notes"), std::string::npos);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box bye = p.WaitBox(20000); bye.window) p.Press(bye, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}

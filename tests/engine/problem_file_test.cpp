@@ -59,6 +59,7 @@ protected:
         gIdentifier[0] = 0;
         gAskForProblemName = 0;
         gProblemChanged = 0;
+        gProblemReadInPart = 0;
         gGraphWorkCopy = GraphWindowState();
         gTextWorkCopy = TextWindowState();
         gElementDialogCopy = GraphicsElement();
@@ -375,7 +376,8 @@ TEST_F(ProblemFileTest, AnUnchangedWindowKeepsTheFractionsItWasReadWith) {
 }
 
 TEST_F(ProblemFileTest, SwappedKeysGiveTheLineErrorAtTheLineNoTableTakes) {
-    std::string text = Build();
+    const std::string whole = Build();
+    std::string text = whole;
     const size_t a = text.find("First value"), b = text.find("Last value");
     const size_t aEnd = text.find("\r\n", a) + 2, bEnd = text.find("\r\n", b) + 2;
     const std::string firstLine = text.substr(a, aEnd - a), lastLine = text.substr(b, bEnd - b);
@@ -391,7 +393,12 @@ TEST_F(ProblemFileTest, SwappedKeysGiveTheLineErrorAtTheLineNoTableTakes) {
                                                "\nDo you want to correct it?");
         EXPECT_EQ(gProblemErrorLine, static_cast<unsigned>(line));
         EXPECT_NE(gProblemTextBuffer, nullptr);  // kept for the editor
+        EXPECT_EQ(gProblemReadInPart, 1);        // a plain Save must ask
     }
+    // A text read whole makes the problem whole again.
+    gRecorder.Reset();
+    EXPECT_EQ(Parse(whole), kParseLoaded);
+    EXPECT_EQ(gProblemReadInPart, 0);
 }
 
 TEST_F(ProblemFileTest, NewerFileAsksAndNoLeavesTheProblemUntouched) {
