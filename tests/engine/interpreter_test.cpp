@@ -272,8 +272,9 @@ TEST_F(InterpreterTest, NanArgumentsGiveTheirDefinedResultsWithoutTheInvalidFlag
         __asm__ volatile("fnclex");
         EXPECT_EQ((status & 1) != 0, c.invalid) << c.text;
         EXPECT_EQ(o.jump, c.jump) << c.text;
-        if (c.jump == 0 && c.value != kAnyValue)
+        if (c.jump == 0 && c.value != kAnyValue) {
             EXPECT_TRUE(SameValue(o.value, c.value)) << c.text << " gave " << o.value;
+        }
     }
     // Run control reads a NaN as "not 0".
     gRunState = RunState{};

@@ -79,7 +79,9 @@ struct Window {
             const int count = TextRowsLineCount(rows);
             DropTextRowsBefore(rows, count >= 8 ? count / 4 : 1);
         }
-        if (TextRowsLength(rows) > 0) ASSERT_EQ(AppendTextRows(rows, "\r\n", 2), 1);
+        if (TextRowsLength(rows) > 0) {
+            ASSERT_EQ(AppendTextRows(rows, "\r\n", 2), 1);
+        }
         ASSERT_EQ(AppendTextRows(rows, row.data(), row.size()), 1);
     }
     // One step; false when there was nothing to do. Every step keeps what
@@ -93,7 +95,9 @@ struct Window {
             EXPECT_EQ(s.frontTo - s.frontFrom, s.frontLength);
             EXPECT_TRUE(SameAsRows(control.text, 0, rows, s.frontFrom, s.frontTo));
         }
-        if (s.back) EXPECT_TRUE(SameAsRows(control.text, s.frontLength, rows, s.start, s.end));
+        if (s.back) {
+            EXPECT_TRUE(SameAsRows(control.text, s.frontLength, rows, s.start, s.end));
+        }
         EXPECT_LE(step.given + step.taken, kFeedRows);
         return !step.done;
     }
@@ -171,7 +175,9 @@ TEST(TextFeedTest, EveryOrderOfRunReadEraseAndTypingLeavesExactlyTheKeptRows) {
         w.Read();
         EXPECT_LE(w.control.mostRows, kFeedRows);
         EXPECT_LE(w.control.mostAfter, kFeedRows + 1) << "rows after a change";
-        if (c.lines > 0) EXPECT_LE(Breaks(w.control.text) + 1, static_cast<size_t>(c.lines));
+        if (c.lines > 0) {
+            EXPECT_LE(Breaks(w.control.text) + 1, static_cast<size_t>(c.lines));
+        }
     }
 }
 
@@ -187,7 +193,9 @@ TEST(TextFeedTest, ALongRunEndsWithTheLastRowsGivenStepByStep) {
         uint32_t seed = 7;
         for (uint32_t i = 0; i < 100000; ++i) {
             w.Add(Row(i, seed));
-            if (i % 997 == 0) EXPECT_LE(w.Batch(), 2);
+            if (i % 997 == 0) {
+                EXPECT_LE(w.Batch(), 2);
+            }
         }
         w.Batch();
         EXPECT_LE(Breaks(w.control.text), static_cast<size_t>(2 * w.view)) << "only the newest during the run";

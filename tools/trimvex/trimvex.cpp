@@ -281,6 +281,11 @@ int RunTrimvex(int argc, char **argv) {
     FILE *in = g.input ? g.input : stdin;
     if (g.output && StreamsShareAFile(in, g.output))
         return Report(kTrimOutputFile, "Output file is the input file: %s\n\n", g.outputName);
+    // Standard output appended to the input (">>") would read its own rows
+    // for ever.
+    if (!g.output && StreamsShareAFile(in, stdout))
+        return Report(kTrimOutputFile, "Output file is the input file: %s\n\n",
+                      g.inputName ? g.inputName : "standard input");
     if (g.output && !EmptyOutputStream(g.output)) return PrintReport(kTrimOutputFile, g.outputName);
     return FilterFiles(in, g.output ? g.output : stdout);
 }

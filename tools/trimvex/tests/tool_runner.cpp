@@ -53,25 +53,29 @@ std::string QuoteArgument(const std::string &arg) {
     return quoted + "\"";
 }
 
+enum Opening { kRead, kWrite, kAppend };
+
 // Standard input is shared for writing as a command shell's "<" shares it:
-// the program may open the same file for output.
-HANDLE OpenInherited(const std::string &path, bool write) {
+// the program may open the same file for output; an appended output (">>")
+// is shared for reading and writing alike.
+HANDLE OpenInherited(const std::string &path, Opening opening) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    const DWORD share = write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, &sa,
-                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD share = opening == kWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const DWORD access = opening == kRead ? GENERIC_READ : opening == kWrite ? GENERIC_WRITE : FILE_APPEND_DATA;
+    const DWORD disposition = opening == kRead ? OPEN_EXISTING : opening == kWrite ? CREATE_ALWAYS : OPEN_ALWAYS;
+    return CreateFileA(path.c_str(), access, share, &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 int Spawn(const std::string &exe, const std::vector<std::string> &args, const std::string &in,
-          const std::string &out, const std::string &err) {
+          const std::string &out, const std::string &err, bool appendOut) {
     std::string line = QuoteArgument(ProgramDirectory() + exe);
     for (const std::string &a : args) line += " " + QuoteArgument(a);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = OpenInherited(in, false);
-    si.hStdOutput = OpenInherited(out, true);
-    si.hStdError = OpenInherited(err, true);
+    si.hStdInput = OpenInherited(in, kRead);
+    si.hStdOutput = OpenInherited(out, appendOut ? kAppend : kWrite);
+    si.hStdError = OpenInherited(err, kWrite);
     PROCESS_INFORMATION pi = {};
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back(0);
@@ -90,7 +94,7 @@ int Spawn(const std::string &exe, const std::vector<std::string> &args, const st
 }
 #else
 int Spawn(const std::string &exe, const std::vector<std::string> &args, const std::string &in,
-          const std::string &out, const std::string &err) {
+          const std::string &out, const std::string &err, bool appendOut) {
     const std::string path = ProgramDirectory() + exe;
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(path.c_str()));
@@ -99,7 +103,8 @@ int Spawn(const std::string &exe, const std::vector<std::string> &args, const st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | (appendOut ? O_APPEND : O_TRUNC),
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
     int code = -1;
@@ -154,8 +159,18 @@ ToolRun RunTool(const std::string &exe, const std::vector<std::string> &args,
     }
     const std::string out = ScratchPath(".out"), err = ScratchPath(".err");
     ToolRun run;
-    run.exitCode = Spawn(exe, args, in, out, err);
+    run.exitCode = Spawn(exe, args, in, out, err, false);
     run.out = ReadFileBytes(out);
+    run.err = ReadFileBytes(err);
+    return run;
+}
+
+ToolRun RunToolAppending(const std::string &exe, const std::vector<std::string> &args,
+                         const std::string &appendedPath) {
+    const std::string in = ScratchPath(".in"), err = ScratchPath(".err");
+    WriteFileBytes(in, "");
+    ToolRun run;
+    run.exitCode = Spawn(exe, args, in, appendedPath, err, true);
     run.err = ReadFileBytes(err);
     return run;
 }

@@ -14,6 +14,11 @@ struct ToolRun {
 ToolRun RunTool(const std::string &exe, const std::vector<std::string> &args,
                 const std::string &stdinPath);
 
+// The same with an empty standard input and standard output appended to
+// appendedPath, as a shell's ">>" gives it; out stays empty.
+ToolRun RunToolAppending(const std::string &exe, const std::vector<std::string> &args,
+                         const std::string &appendedPath);
+
 // A fresh file name with extension in a scratch directory beside the test
 // program; the same names are used again by the next run.
 std::string ScratchPath(const std::string &extension);

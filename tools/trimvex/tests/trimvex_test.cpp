@@ -288,6 +288,12 @@ TEST(Trimvex, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(run.exitCode, 8);
     EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + in, false));
     EXPECT_EQ(ReadFileBytes(in), text);
+
+    // Standard output appended to the input: the rows would be read again.
+    run = RunToolAppending(TRIMVEX_EXE, {"/I", in}, in);
+    EXPECT_EQ(run.exitCode, 8);
+    EXPECT_EQ(SplitLines(run.err), Report("Output file is the input file: " + in, false));
+    EXPECT_EQ(ReadFileBytes(in), text);
 }
 
 #ifdef _WIN32
