@@ -1,6 +1,7 @@
 #include "run_engine.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -654,6 +655,27 @@ void RunMapFamily() {
     EndFamily();
 }
 
+namespace {
+
+// What a trajectory starts from: t, the state and the parameters (which
+// the equations are compiled with), as one FNV-1a hash of their bits.
+uint64_t gStartFingerprint;
+
+void MixBits(uint64_t &hash, const double *values, int count) {
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(values);
+    for (size_t i = 0; i < sizeof(double) * static_cast<size_t>(count); ++i) hash = (hash ^ bytes[i]) * 1099511628211u;
+}
+
+uint64_t StartFingerprint() {
+    uint64_t hash = 14695981039346656037u;
+    MixBits(hash, &gTime, 1);
+    MixBits(hash, gVariables, Dimension());
+    for (int i = 0; gParameters && i < gParameterCount; ++i) MixBits(hash, &gParameters[i].value, 1);
+    return hash;
+}
+
+}  // namespace
+
 void ComputeInitialPoint() {
     const int n = Dimension();
     gTime = gInitialTime;
@@ -673,6 +695,12 @@ void ComputeInitialPoint() {
     // Windows start their curves at the initial point: t and x, and the
     // same values in the output vector.
     std::memcpy(gOutputValues, gVariables, sizeof(double) * n);
+    // Run again by Continue, a member or scan value gives its windows only
+    // what they lack; a start changed meanwhile (values edited while the
+    // run was stopped) makes it a new trajectory, handed out whole.
+    const uint64_t start = StartFingerprint();
+    if (gResumed.on && start != gStartFingerprint) gResumed.on = 0;
+    gStartFingerprint = start;
     if (!gResumed.on) DispatchToChildren(1);
     if (gMask87) CheckFpuStatus();
 }

@@ -72,6 +72,16 @@ void Normalize(const TextRows &r, TextShown &s) {
     }
 }
 
+// The back part now holds the rows from line `first` (at offset `from`) to
+// the newest, `last`.
+void BackFromLineToEnd(const TextRows &r, TextShown &s, uint32_t from, uint32_t first, uint32_t last) {
+    s.start = from;
+    s.startLine = first;
+    s.end = r.end;
+    s.endLine = last;
+    Normalize(r, s);
+}
+
 // The last line from `from` on such that lines from..last are at most
 // `rows` and, beyond the first, their characters [start of from, end of
 // last) at most kFeedCharacters; `limit` is the last line there is.
@@ -236,11 +246,7 @@ TextFeedStep FeedNewest(const TextRows &r, TextShown &s, const TextControlOps &o
         s.frontToLine = s.endLine + 1;
         s.frontLength = lineEnd - s.start;
         s.frontBreaks = s.frontToLine - s.frontFromLine;
-        s.start = from;
-        s.startLine = first;
-        s.end = r.end;
-        s.endLine = last;
-        Normalize(r, s);
+        BackFromLineToEnd(r, s, from, first, last);
         return c.step;
     }
     if (backRows + tailRows <= kFeedRows) {
@@ -249,11 +255,7 @@ TextFeedStep FeedNewest(const TextRows &r, TextShown &s, const TextControlOps &o
         const uint32_t from = TextRowsLineStart(r, first);
         if (!Put(r, 0, from, r.end)) return {1, 0, 0, 0};
         c.Do(ops, s, s.frontLength, TextShownLength(s), backRows, r.end - from);
-        s.start = from;
-        s.startLine = first;
-        s.end = r.end;
-        s.endLine = last;
-        Normalize(r, s);
+        BackFromLineToEnd(r, s, from, first, last);
         return c.step;
     }
     // A long back part behind a front: all of it is let go, step by step.

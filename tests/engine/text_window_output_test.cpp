@@ -545,6 +545,26 @@ TEST_F(TextWindowOutputTest, AFamilyContinuedAfterStopWritesEveryRowOnce) {
         {"ode, backward", 0, 1, 1, {13}, 4 * 5},
         {"map", 1, 0, 1, {9}, 4 * 4},
     };
+    // A start edited while stopped makes the member a new trajectory: its
+    // windows get its start and every point again, from the new value.
+    const std::string edited = TempFile("vr_family_edited.txt");
+    SetNonEmptyStringCopy(window.outputFile, edited.c_str());
+    Columns({"nx", "ny", "t", "x"}, {"%g ", "%g ", "%g ", "%g\\n"});
+    gInitialValues[0] = 0;
+    window.frequency = 1;
+    gPointsSeen = 0;
+    gStopAtPoint = 7;
+    Run();
+    gInitialValues[0] = 5;
+    gStopAtPoint = 0;
+    StartSolving();  // Continue
+    const std::string editedText = ReadFile(edited);
+    size_t editedRows = 0;
+    for (char ch : editedText) editedRows += ch == '\n';
+    EXPECT_EQ(editedRows, 4 * 5 + 2 + 3 + 1) << editedText;  // the two rows before the stop, and its own separator
+    EXPECT_NE(editedText.find("0 1 0 5\n"), std::string::npos) << editedText;
+    gPointsSeen = 0;
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.map) {
