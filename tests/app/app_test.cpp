@@ -124,17 +124,29 @@ BOOL CALLBACK ReadBoxChild(HWND w, LPARAM data) {
 }
 
 // The frame's children: graph and text windows, topmost first.
+struct ClientChildren {
+    HWND client;
+    std::vector<HWND> *out;
+};
+
+BOOL CALLBACK AddClientChild(HWND w, LPARAM data) {
+    ClientChildren *c = reinterpret_cast<ClientChildren *>(data);
+    if (GetParent(w) == c->client) c->out->push_back(w);
+    return TRUE;
+}
+
+// The windows in the frame's client, taken in one list: a walk from one
+// sibling to the next can miss one that an activation moves meanwhile.
 std::vector<HWND> Children(HWND frame) {
     std::vector<HWND> out;
-    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
-    for (HWND c = client ? GetWindow(client, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+    ClientChildren c = {FindWindowExA(frame, nullptr, "MDICLIENT", nullptr), &out};
+    if (c.client) EnumChildWindows(c.client, AddClientChild, reinterpret_cast<LPARAM>(&c));
     return out;
 }
 
 HWND ChildOfClass(HWND frame, const char *cls) {
-    for (HWND c : Children(frame))
-        if (ClassOf(c) == cls) return c;
-    return nullptr;
+    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+    return client ? FindWindowExA(client, nullptr, cls, nullptr) : nullptr;
 }
 
 // Looks until done holds or the time is up: a generous limit, since a wait
