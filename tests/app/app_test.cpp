@@ -4517,8 +4517,10 @@ TEST_F(AppTest, AWindowPastItsBudgetManyTimesGetsEachBatchInAFewCallsAndEndsWith
     constexpr int kBudget = 600;
     HWND control = StartWithTextBudget(p, kBudget);
     ASSERT_NE(control, nullptr);
-    // Some 10,000 rows of about 11 characters: the budget passes 200 times.
-    ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 128u * 1024; }, 600000));
+    // More than 10,000 rows (the first 10,001 take 136,000 bytes; each row
+    // 11 to 20 characters): the budget passes 200 times. The file alone
+    // tells, however soon the Stop lands.
+    ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 144u * 1024; }, 600000));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
     ASSERT_TRUE(p.WaitRunning(false));
 
