@@ -770,14 +770,10 @@ int VR_PLUGIN_CALL MapOutputCallback(double t, const double *y) {
 
 void ProcessOutputPoint() {
     if (gPacing) PaceOutputPoint();
-    if (gSkipOutputPoint) {
-        gSkipOutputPoint = 0;
-    } else {
-        DispatchToChildren(0);
-        // A SKIP met by a window left out that window's point; the next
-        // point's flag is the equations' own.
-        gSkipOutputPoint = 0;
-    }
+    if (!gSkipOutputPoint) DispatchToChildren(0);
+    // Skipped here or by a window (which left out its own point): the next
+    // point's flag is the equations' own.
+    gSkipOutputPoint = 0;
     if (gPause != 0 && gOutputTime != gInitialTime) StartPause(0);
     PumpRunMessages();
     gLastOutputTime = gOutputTime;
