@@ -2183,6 +2183,22 @@ void Activate(HWND frame, HWND child) {
 }
 
 // A command that opens no dialog, waited for.
+// Draw > New element on the problem's graph window, the kind at place
+// `kind` of the list chosen: the new element's dialog, open.
+void OpenNewElement(Program &p, int kind, Box *element) {
+    HWND frame = p.Frame();
+    HWND graph = ChildOfClass(frame, "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    Activate(frame, graph);
+    PostMessageA(frame, WM_COMMAND, IDM_NEW_ELEMENT, 0);
+    Box kinds = p.WaitBox(60000);
+    ASSERT_NE(kinds.window, nullptr);
+    SendDlgItemMessageA(kinds.window, IDC_NEW_ELEMENT_KIND, CB_SETCURSEL, kind, 0);
+    p.Press(kinds, IDOK);
+    *element = p.WaitBox(60000, kinds.window);
+    ASSERT_NE(element->window, nullptr);
+}
+
 void Command(HWND frame, int id) {
     DWORD_PTR answer = 0;
     SendMessageTimeoutA(frame, WM_COMMAND, id, 0, SMTO_ABORTIFHUNG, 120000, &answer);
@@ -3324,17 +3340,9 @@ TEST_F(AppTest, ANewGraphWindowsAxesKeepTheirOwnDefaultsAfterACircleWasMade) {
     HWND frame = p.WaitFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
-    HWND graph = ChildOfClass(frame, "VR_Graph");
-    ASSERT_NE(graph, nullptr);
-    Activate(frame, graph);
-    PostMessageA(frame, WM_COMMAND, IDM_NEW_ELEMENT, 0);
-    Box kind = p.WaitBox(60000);
-    ASSERT_NE(kind.window, nullptr);
     const int circle = 1;  // the kinds' place in the list
-    SendDlgItemMessageA(kind.window, IDC_NEW_ELEMENT_KIND, CB_SETCURSEL, circle, 0);
-    p.Press(kind, IDOK);
-    Box element = p.WaitBox(60000, kind.window);
-    ASSERT_NE(element.window, nullptr);
+    Box element;
+    ASSERT_NO_FATAL_FAILURE(OpenNewElement(p, circle, &element));
     p.Press(element, IDOK);
     ASSERT_TRUE(WaitGoneOrHidden(element.window));
     NewWindowCommand(p, IDM_NEW_GRAPH);
@@ -5094,17 +5102,9 @@ TEST_F(AppTest, AnElementsTextCorrectedInTheCompilerErrorIsTheOneItKeepsAndSaves
     HWND frame = p.WaitFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(p.WaitChildren(2));
-    HWND graph = ChildOfClass(frame, "VR_Graph");
-    ASSERT_NE(graph, nullptr);
-    Activate(frame, graph);
-    PostMessageA(frame, WM_COMMAND, IDM_NEW_ELEMENT, 0);
-    Box kind = p.WaitBox(60000);
-    ASSERT_NE(kind.window, nullptr);
     const int curve2 = 5;  // the kinds' place in the list
-    SendDlgItemMessageA(kind.window, IDC_NEW_ELEMENT_KIND, CB_SETCURSEL, curve2, 0);
-    p.Press(kind, IDOK);
-    Box element = p.WaitBox(60000, kind.window);
-    ASSERT_NE(element.window, nullptr);
+    Box element;
+    ASSERT_NO_FATAL_FAILURE(OpenNewElement(p, curve2, &element));
     const std::pair<int, const char *> fields[] = {
         {IDC_ELEMENT_TEXT1, "cos(t"}, {IDC_ELEMENT_TEXT2, "sin(t)"}, {IDC_ELEMENT_END, "6.3"}};
     for (const auto &f : fields)
