@@ -8,20 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// What a window's control shows of its rows (kept by the host that feeds
-// it, text_feed.h). The control's text is a front part of frontLength
-// characters holding frontBreaks line breaks, followed, when `back` is set,
-// by the kept characters [start, end), whose lines run from startLine to
-// endLine. The front part is either text to be let go or, with frontKept
-// set, the kept characters [frontFrom, frontTo) (lines frontFromLine to
-// frontToLine, frontTo a line's start) that begin the rows; between it and
-// the back part rows are missing. A zeroed record: the control is empty.
+// What a window's control holds of its rows (kept by the host that feeds
+// it, text_feed.h): the kept characters [from, to), where `from` is the
+// start of line fromLine and `to` lies in line toLine. A zeroed record: the
+// control is empty, at the start of a zeroed TextRows.
 struct TextShown {
-    uint32_t frontLength, frontBreaks;
-    int32_t frontKept;
-    uint32_t frontFrom, frontTo, frontFromLine, frontToLine;
-    int32_t back;
-    uint32_t start, end, startLine, endLine;
+    uint32_t from, to, fromLine, toLine;
 };
 
 // Offsets and line numbers run on from the window's first character and

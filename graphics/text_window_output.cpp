@@ -157,6 +157,7 @@ void MakeRoom(TextWindowState *s, size_t adding) {
         DropTextRowsBefore(rows, count >= 8 ? count / 4 : 1);
         length = TextRowsLength(rows);
     }
+    if (gTextWindowControl.rowsLetGo) gTextWindowControl.rowsLetGo(s);
     if (!s->rowsDropped) {
         s->rowsDropped = 1;
         if (gTextWindowControl.rowsDropped) gTextWindowControl.rowsDropped(s->control);
@@ -224,8 +225,10 @@ void AppendTextWindowLine(TextWindowState *s, const char *line) {
     if (rows.controlEdited && gTextWindowControl.takeEditedText) gTextWindowControl.takeEditedText(s);
     if (s->lines > 0) {
         const int count = TextRowsLineCount(rows);
-        if (count >= static_cast<int>(s->lines))
+        if (count >= static_cast<int>(s->lines)) {
             DropTextRowsBefore(rows, s->lines == 1 ? count : count - static_cast<int>(s->lines) + 1);
+            if (gTextWindowControl.rowsLetGo) gTextWindowControl.rowsLetGo(s);
+        }
     }
     const bool separated = !s->firstLineWritten && HasSeparator(s);
     const char *separator = separated ? UnescapeFormat(s->separator) : "";

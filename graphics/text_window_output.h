@@ -18,6 +18,9 @@ struct TextWindowControl {
     // The user changed the control's text (rows.controlEdited): the rows
     // take it up, and the flag is cleared, before the next row joins them.
     void (*takeEditedText)(TextWindowState *s);
+    // Rows were let go (for "Lines" or for room): the control may hold
+    // rows no longer kept.
+    void (*rowsLetGo)(TextWindowState *s);
 };
 extern TextWindowControl gTextWindowControl;
 

@@ -139,7 +139,8 @@ void FlushTextWindowRows(int final);
 // a control, 1 the most calls into a control in one batch, 2 those of the
 // latest, 3 whether every control holds all its window's kept rows, 4 the
 // most lines a batch gave a control while a run went on, 5 and 6 the most
-// rows given and taken in one call and between two looks at the messages.
+// rows given and taken in one call and between two looks at the messages,
+// 7 the controls replaced by new, empty ones.
 LRESULT TextFeedCount(int which);
 // The record of a text window; null for any other window.
 struct TextWindowState;

@@ -72,12 +72,9 @@ HWND ControlOf(HWND window) {
 }
 
 // ---- The control shows the window's own rows (TextWindowState::rows),
-// given in steps of bounded size (text_feed.h), with a look at the
-// messages between two steps, so that the program answers however many
-// rows the window holds. Each change of the control costs it a repaint,
-// and under Wine a row given or let go costs about as much as the rows
-// that follow it, so the steps change the control at its end or just
-// before a short newest part.
+// given a step at a time (text_feed.h: it holds one stretch of them, grown
+// at its end or emptied), with a look at the messages between two steps, so
+// that the program answers however many rows the window holds.
 //
 // A rich-edit control lays out every line it is given, seen or not. While
 // a run goes on, a batch with more new rows than the control's height
@@ -87,13 +84,14 @@ HWND ControlOf(HWND window) {
 // after the run or in a pause. A program that ends with its run lays out
 // nothing that nobody sees.
 bool gFeedingControl;                         // the program changes a control's text
+bool gReading;                                // ... for a reader, inside a message to it
 std::vector<char> gFeedText;                  // room for the text given; kept for the next step
 
 // For the program's own tests: steps given to a control, the most calls
 // into a control in one batch, the calls of the latest, the most lines a
 // run's batch gave a control, the most rows given and taken in one call and
-// between two looks at the messages.
-int gFeeds, gMostFeedCalls, gLastFeedCalls, gMostBatchLines;
+// between two looks at the messages, and the controls replaced.
+int gFeeds, gMostFeedCalls, gLastFeedCalls, gMostBatchLines, gReplacedControls;
 uint32_t gMostCallRows, gMostLookRows, gRowsSinceLook;
 
 // Rows the control's view holds, with one more above and below.
@@ -106,23 +104,54 @@ int ViewRows(const TextWindowRecord &w, HWND control) {
 struct ControlCalls {
     HWND control;
     int calls;
+    uint32_t taken;   // rows the control gave up (not counted when it was replaced)
 };
 
-void ReplaceText(void *context, uint32_t from, uint32_t to, const char *text, uint32_t n) {
+void AppendText(void *context, uint32_t at, const char *text, uint32_t n) {
     auto *c = static_cast<ControlCalls *>(context);
     if (gFeedText.size() < n + 1) gFeedText.resize(n + 1);
     if (n) std::memcpy(gFeedText.data(), text, n);
     gFeedText[n] = 0;
-    SendMessageA(c->control, EM_SETSEL, from, to);
+    SendMessageA(c->control, EM_SETSEL, at, at);
     SendMessageA(c->control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gFeedText.data()));
     c->calls += 2;
 }
 
-uint32_t ControlLineStart(void *context, uint32_t line) {
+bool CreateControl(HWND window, TextWindowState *s);
+
+// A new, empty control in the old one's place, with its size and the focus
+// when it had it. A reader never gets here: it may hold the old handle.
+HWND ReplaceControl(HWND old) {
+    HWND window = GetParent(old);
+    TextWindowState *s = TextStateOf(window);
+    if (!s || !CreateControl(window, s)) {
+        if (s) s->control = FromHwnd(old);
+        return nullptr;
+    }
+    HWND control = ToHwnd(s->control);
+    RECT client = {};
+    GetClientRect(window, &client);
+    MoveWindow(control, 0, 0, client.right, client.bottom, TRUE);
+    if (GetFocus() == old) SetFocus(control);
+    DestroyWindow(old);
+    ++gReplacedControls;
+    return control;
+}
+
+// Under Wine a rich-edit control pays for each row it loses with every row
+// it holds, and once a row to be destroyed: one that holds more than a
+// short stretch is replaced by a new one, unless a reader holds it.
+void EmptyText(void *context, uint32_t rows) {
     auto *c = static_cast<ControlCalls *>(context);
-    ++c->calls;
-    const LRESULT at = SendMessageA(c->control, EM_LINEINDEX, line, 0);
-    return at < 0 ? 0 : static_cast<uint32_t>(at);
+    if (rows > kShortStretchRows && !gReading)
+        if (HWND control = ReplaceControl(c->control)) {
+            c->control = control;
+            c->calls += 1;
+            return;
+        }
+    SendMessageA(c->control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    c->calls += 1;
+    c->taken = rows;
 }
 
 // The program has looked at its messages: what the controls take before
@@ -148,25 +177,23 @@ bool FeedStep(TextWindowRecord &w, TextFeedGoal goal, int *calls) {
     TextRows &r = w.state->rows;
     HWND c = ToHwnd(w.state->control);
     if (!c || r.controlEdited) return false;
-    ControlCalls cc = {c, 0};
-    const TextControlOps ops = {&cc, ReplaceText, ControlLineStart};
+    ControlCalls cc = {c, 0, 0};
+    const TextControlOps ops = {&cc, AppendText, EmptyText};
     gFeedingControl = true;
     const TextFeedStep step = FeedTextControl(r, r.shown, ops, goal, ViewRows(w, c));
-    if (!step.done) {
-        // The caret goes to the end, where the newest row is.
-        if (!step.atEnd) {
-            const uint32_t end = TextShownLength(r.shown);
-            SendMessageA(c, EM_SETSEL, end, end);
-            ++cc.calls;
-        }
+    if (step.given > 0) {
+        // The caret is at the end, where the newest row is.
+        c = cc.control;
         if (!IsIconic(GetParent(c))) {
             SendMessageA(c, EM_SCROLLCARET, 0, 0);
             ++cc.calls;
         }
         SendMessageA(c, EM_SETMODIFY, FALSE, 0);
         ++cc.calls;
+    }
+    if (!step.done) {
         ++gFeeds;
-        const uint32_t rows = step.given + step.taken;
+        const uint32_t rows = step.given + cc.taken;
         if (rows > gMostCallRows) gMostCallRows = rows;
         gRowsSinceLook += rows;
         if (gRowsSinceLook > gMostLookRows) gMostLookRows = gRowsSinceLook;
@@ -178,13 +205,17 @@ bool FeedStep(TextWindowRecord &w, TextFeedGoal goal, int *calls) {
     return !step.done;
 }
 
-// Every kept row, for whatever reads the text or acts on it: step by step,
-// answering sent messages between steps, with the wait cursor once it
-// takes more than one.
-void ShowAllRowsOf(HWND control) {
-    HWND window = GetParent(control);
+// Every kept row, step by step, answering sent messages between steps,
+// with the wait cursor once it takes more than one. For a reader (whatever
+// reads the text or acts on it, which may hold the control's handle) or for
+// the program itself, which may replace the control.
+void ShowAllRowsOf(HWND window, bool reader = true) {
+    if (gFeedingControl) return;
     HCURSOR previous = nullptr;
     bool waiting = false;
+    const bool reading = gReading;
+    gReading = reader;
+    Looked();  // what asked came through the messages
     for (int steps = 0;; ++steps) {
         TextWindowRecord *w = RecordOf(window);
         int calls = 0;
@@ -195,6 +226,7 @@ void ShowAllRowsOf(HWND control) {
         }
         LookAtSentMessages();
     }
+    gReading = reading;
     if (waiting) SetCursor(previous);
 }
 
@@ -218,13 +250,25 @@ bool NeedsAllRows(UINT message) {
 // The rows the control shows, once the program is idle after a run or in
 // a pause: a step at a time, the message loop running between steps; a
 // run that goes on makes its own batches.
-void CALLBACK ShowAllRowsWhenIdle(HWND control, UINT, UINT_PTR id, DWORD) {
-    KillTimer(control, id);
+void CALLBACK ShowAllRowsWhenIdle(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
     Looked();
     if (gRunning && !gRunState.pauseArmed) return;
-    TextWindowRecord *w = RecordOf(GetParent(control));
+    TextWindowRecord *w = RecordOf(window);
     int calls = 0;
-    if (w && FeedStep(*w, kFeedAll, &calls) && !ShowsAll(*w)) SetTimer(control, kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
+    if (w && FeedStep(*w, kFeedAll, &calls) && !ShowsAll(*w)) SetTimer(window, kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
+}
+
+// Rows were let go: a control that holds many of them no longer kept is
+// emptied now, where it may be replaced, before a reader comes.
+void RowsLetGo(TextWindowState *s) {
+    if (gFeedingControl || !TextShownIsStale(s->rows, s->rows.shown)) return;
+    for (TextWindowRecord &w : gTextWindows)
+        if (w.state == s) {
+            int calls = 0;
+            FeedStep(w, kFeedNewest, &calls);
+            return;
+        }
 }
 
 // The user's changes of the text stand: the rows go on from them.
@@ -367,7 +411,7 @@ void OnDestroy(HWND window) {
 }
 
 void OnEditCommand(HWND control, int id) {
-    ShowAllRowsOf(control);
+    ShowAllRowsOf(GetParent(control));
     switch (id) {
     case IDM_EDIT_UNDO: SendMessageA(control, EM_UNDO, 0, 0); break;
     case IDM_EDIT_CUT: SendMessageA(control, WM_CUT, 0, 0); break;
@@ -406,7 +450,7 @@ LRESULT CALLBACK TextEditWndProc(HWND control, UINT message, WPARAM wParam, LPAR
     // What the user does to the text comes after the rows given before it,
     // and what the user changes the rows take up.
     if (!gFeedingControl && NeedsAllRows(message)) {
-        ShowAllRowsOf(control);
+        ShowAllRowsOf(GetParent(control));
         if (EditsText(message))
             if (TextWindowState *s = TextStateOf(GetParent(control))) s->rows.controlEdited = 1;
     }
@@ -473,12 +517,11 @@ void ShowTextCaretPosition(HWND window) {
 
 void EraseTextWindow(HWND window) {
     TextWindowState *s = TextStateOf(window);
-    if (HWND control = ControlOf(window)) {
+    if (ControlOf(window)) {
         // What the user made of the text is what goes.
         if (s->rows.controlEdited) TakeEditedText(s);
         ClearTextRows(s->rows);
-        LetShownTextGo(s->rows.shown);
-        ShowAllRowsOf(control);
+        ShowAllRowsOf(window, false);
     }
     if (s && s->rowsDropped) {
         s->rowsDropped = 0;
@@ -517,9 +560,10 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (reinterpret_cast<NMHDR *>(lParam)->code == EN_SELCHANGE) ShowTextCaretPosition(window);
         return 0;
     case WM_COMMAND:
-        // The control's own notifications (focus, changes) are no commands.
+        // The notifications of a control of ours (focus, changes; also of
+        // one being replaced) are no commands.
         if (HWND control = ControlOf(window))
-            if (reinterpret_cast<HWND>(lParam) != control) OnEditCommand(control, LOWORD(wParam));
+            if (!lParam || GetParent(reinterpret_cast<HWND>(lParam)) != window) OnEditCommand(control, LOWORD(wParam));
         return 0;
     case WM_MDIACTIVATE:
     case WM_SETFOCUS:
@@ -575,8 +619,7 @@ void FlushTextWindowRows(int final) {
             if (calls > gMostFeedCalls) gMostFeedCalls = calls;
         }
         TextWindowRecord *w = RecordOf(window);
-        if (final && w && !ShowsAll(*w) && w->state->control)
-            SetTimer(ToHwnd(w->state->control), kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
+        if (final && w && !ShowsAll(*w)) SetTimer(window, kAllRowsTimerId, 0, ShowAllRowsWhenIdle);
     }
     flushing = false;
 }
@@ -591,12 +634,13 @@ LRESULT TextFeedCount(int which) {
     case 4: return gMostBatchLines;
     case 5: return static_cast<LRESULT>(gMostCallRows);
     case 6: return static_cast<LRESULT>(gMostLookRows);
+    case 7: return gReplacedControls;
     }
     return -1;
 }
 
 void InstallTextWindows() {
-    gTextWindowControl = {ShowRowsDropped, TakeEditedText};
+    gTextWindowControl = {ShowRowsDropped, TakeEditedText, RowsLetGo};
     gRunHost.addTextOdePoint = AddOdePoint;
     gRunHost.addTextMapPoint = AddMapPoint;
     gRunHost.textWindowFiles = RunFiles;

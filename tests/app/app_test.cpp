@@ -205,6 +205,23 @@ public:
         return nullptr;
     }
 
+    // The first text window's text, read in one message (which first gives
+    // its control every kept row); the control is found anew, as the program
+    // replaces one that holds many rows when they must go.
+    std::string TextWindowText() {
+        std::string text(8u << 20, '\0');
+        for (int tries = 0; tries < 5; ++tries) {
+            HWND control = WaitTextControl();
+            if (!control) break;
+            const LRESULT n = SendMessageA(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+            if (IsWindow(control)) {
+                text.resize(static_cast<size_t>(n > 0 ? n : 0));
+                return text;
+            }
+        }
+        return "";
+    }
+
     LRESULT Hook(int hook, LPARAM argument = 0) {
         DWORD_PTR answer = 0;
         if (!SendMessageTimeoutA(frame_, kTestHookMessage, hook, argument, SMTO_ABORTIFHUNG, 30000, &answer))
@@ -511,17 +528,16 @@ TEST_F(AppTest, ALongRunShowsItselfWhileItGoesAndEscStopsIt) {
     EXPECT_NE(p.Hook(kTestHookMenuState, IDM_START) & MF_GRAYED, 0);
     HWND status = FindWindowExA(frame, nullptr, "msctls_statusbar32", nullptr);
     HWND graph = ChildOfClass(frame, "VR_Graph");
-    HWND control = FindWindowExA(ChildOfClass(frame, "VR_Text"), nullptr, "RICHEDIT", nullptr);
     ASSERT_NE(status, nullptr);
     ASSERT_NE(graph, nullptr);
-    ASSERT_NE(control, nullptr);
+    ASSERT_NE(p.WaitTextControl(), nullptr);
 
     // Twenty rows listed, then twenty more, and the status line moved on
     // with them.
     std::string listed;
     for (int i = 0; i < 1200 && LineCount(listed) < 20; ++i) {
         Sleep(100);
-        listed = Text(control);
+        listed = p.TextWindowText();
     }
     ExpectLorenzRows(listed, 20);
     const size_t first = LineCount(listed);
@@ -529,7 +545,7 @@ TEST_F(AppTest, ALongRunShowsItselfWhileItGoesAndEscStopsIt) {
     EXPECT_EQ(firstStatus.substr(0, 4), "t = ") << firstStatus;
     for (int i = 0; i < 1200 && LineCount(listed) < first + 20; ++i) {
         Sleep(100);
-        listed = Text(control);
+        listed = p.TextWindowText();
     }
     ExpectLorenzRows(listed, static_cast<int>(first) + 20);
     std::string later = Text(status);
@@ -544,14 +560,18 @@ TEST_F(AppTest, ALongRunShowsItselfWhileItGoesAndEscStopsIt) {
     // Esc where the keys go: the run stops long before its end, and its rows
     // stop with it.
     auto lastRowTime = [&] {
-        const std::string rows = Text(control);
+        const std::string rows = p.TextWindowText();
         size_t at = rows.rfind('\n');
         at = at == std::string::npos ? 0 : at + 1;
         double t = -1, x, y, z;
         return std::sscanf(rows.c_str() + at, "%lf %lf %lf %lf", &t, &x, &y, &z) == 4 ? t : -1.0;
     };
-    PostMessageA(control, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(p.WaitRunning(false, 120000));
+    // The program replaces a control that holds many rows when a run's
+    // newest rows lie far beyond them: the key goes to the one there is.
+    ASSERT_TRUE(WaitCondition([&] {
+        PostMessageA(p.WaitTextControl(), WM_KEYDOWN, VK_ESCAPE, 0);
+        return p.WaitRunning(false, 10000);
+    }, 120000));
     const double stoppedAt = lastRowTime();
     EXPECT_GT(stoppedAt, 0);
     EXPECT_LT(stoppedAt, 1000000);
@@ -4563,11 +4583,14 @@ TEST_F(AppTest, ARunsBatchesFillTheViewAndEveryKeptRowIsThereForAReaderAndOnceTh
     HWND control = StartWithTextBudget(p, kBudget);
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 128u * 1024; }, 600000));
-    const std::string during = Text(control);
+    const std::string during = p.TextWindowText();
     EXPECT_GT(LineCount(during), 2000u) << "every kept row so far";
     ASSERT_TRUE(WaitCondition([&] { return FileSize(captured) >= 256u * 1024; }, 600000));
     PostMessageA(p.Frame(), WM_COMMAND, IDM_STOP, 0);
     ASSERT_TRUE(p.WaitRunning(false));
+    // Once its first rows went, the long control was replaced by a new one.
+    control = p.WaitTextControl();
+    ASSERT_NE(control, nullptr);
     RECT view = {};
     GetClientRect(control, &view);
     EXPECT_LE(p.Hook(kTestHookTextFeeds, 4), view.bottom / 8 + 2) << "the most lines of a batch";
@@ -4607,13 +4630,25 @@ TEST_F(AppTest, TextTheUserPutIntoATextWindowStaysAndTheNextRowsFollowIt) {
     EXPECT_EQ(p.WaitExit(), 0u);
 }
 
+// Whether the text equals the file's last rows, row for row: the file's
+// rows end with a line break, the text's last row without one.
+bool TextIsTheFilesLastRows(const std::string &shown, const std::string &written) {
+    size_t from = written.size() - 2;
+    for (size_t n = LineCount(shown); n > 0 && from != std::string::npos; --n) from = written.rfind('\n', from - 1);
+    from = from == std::string::npos ? 0 : from + 1;
+    return shown + "\r\n" == written.substr(from);
+}
+
 // A run of 100,000 rows, keeping every row ("Lines" 0, within the
-// program's own budget) and the last 30,000: while the run goes and while
-// the control then takes the kept rows, the program answers a message sent
-// to it within ten seconds, and no call gives the control or takes from it
-// more than 1,000 rows, nor does it between two looks at the messages;
-// at the end the control holds exactly the captured file's last rows.
-TEST_F(AppTest, AHundredThousandRowsEndInTheControlAsTheFilesLastRowsWhileTheProgramAnswers) {
+// program's own budget) and the last 30,000, then a second run into the
+// full window (where "Lines" 0 now keeps what a budget of 1 MB allows, so
+// that the oldest rows go): while the runs go and while the control then
+// takes the kept rows, the program answers a message sent to it within ten
+// seconds, and no call gives the control or takes from it more than 1,000
+// rows, nor does it between two looks at the messages; after each run the
+// control holds exactly the captured file's last rows. The full control is
+// replaced rather than emptied row by row, so the program finds it anew.
+TEST_F(AppTest, ASecondRunOfAHundredThousandRowsEndsInTheControlAsTheFilesLastRowsWhileTheProgramAnswers) {
     constexpr uint32_t kStepRows = 1000;  // the bound the program keeps to
     for (int lines : {0, 30000}) {
         SCOPED_TRACE(lines);
@@ -4624,40 +4659,58 @@ TEST_F(AppTest, AHundredThousandRowsEndInTheControlAsTheFilesLastRowsWhileThePro
         WriteFile(AppFolder() + "rows.vr", problem);
         Program p("/r \"" + AppFolder() + "rows.vr\"");
         ASSERT_NE(p.WaitFrame(), nullptr);
-        HWND control = p.WaitTextControl();
-        ASSERT_NE(control, nullptr);
+        ASSERT_NE(p.WaitTextControl(), nullptr);
         // Answered within ten seconds, however long the run and the filling
         // take on this machine.
-        int unanswered = 0, whileFilling = 0;
+        int unanswered = 0;
         auto answers = [&] {
             DWORD_PTR answer = 0;
             if (!SendMessageTimeoutA(p.Frame(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer)) ++unanswered;
         };
-        ASSERT_TRUE(WaitCondition([&] {
-            answers();
-            return p.Hook(kTestHookRunsStarted) >= 1 && p.Hook(kTestHookRunning) == 0;
-        }, 1800000));
-        ASSERT_TRUE(WaitCondition([&] {
-            answers();
-            if (p.Hook(kTestHookTextFeeds, 3) == 1) return true;
-            ++whileFilling;
-            return false;
-        }, 1800000));
-        EXPECT_EQ(unanswered, 0);
-        EXPECT_GT(whileFilling, 0) << "the control took its rows after the run";
-        EXPECT_LE(p.Hook(kTestHookTextFeeds, 5), static_cast<LRESULT>(kStepRows)) << "rows in one call";
-        EXPECT_LE(p.Hook(kTestHookTextFeeds, 6), static_cast<LRESULT>(kStepRows)) << "rows between two looks";
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            if (run == 2) {
+                if (lines == 0) {
+                    ASSERT_EQ(p.Hook(kTestHookTextBudget, 1000000), 1);
+                }
+                PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+            }
+            int whileFilling = 0;
+            ASSERT_TRUE(WaitCondition([&] {
+                answers();
+                return p.Hook(kTestHookRunsStarted) >= run && p.Hook(kTestHookRunning) == 0;
+            }, 1800000));
+            ASSERT_TRUE(WaitCondition([&] {
+                answers();
+                if (p.Hook(kTestHookTextFeeds, 3) == 1) return true;
+                ++whileFilling;
+                return false;
+            }, 1800000));
+            EXPECT_EQ(unanswered, 0);
+            EXPECT_GT(whileFilling, 0) << "the control took its rows after the run";
+            EXPECT_LE(p.Hook(kTestHookTextFeeds, 5), static_cast<LRESULT>(kStepRows)) << "rows in one call";
+            EXPECT_LE(p.Hook(kTestHookTextFeeds, 6), static_cast<LRESULT>(kStepRows)) << "rows between two looks";
 
-        const std::string written = ReadFile(captured);
-        ASSERT_EQ(LineCount(written), 100001u) << "every row and a last line break";
-        const size_t kept = lines ? static_cast<size_t>(lines) : 100000u;
-        size_t from = written.size() - 2;
-        for (size_t n = 0; n < kept; ++n) from = written.rfind('\n', from - 1);
-        from = from == std::string::npos ? 0 : from + 1;
-        const std::string shown = Text(control);
-        EXPECT_EQ(LineCount(shown), kept);
-        EXPECT_TRUE(shown + "\r\n" == written.substr(from)) << "the file's last rows, row for row";
-        EXPECT_EQ(Text(GetParent(control)), "Decay") << "no row was let go for room";
+            HWND control = p.WaitTextControl();
+            ASSERT_NE(control, nullptr);
+            const std::string written = ReadFile(captured);
+            ASSERT_GE(LineCount(written), run * 100000u + 1) << "every row and a last line break";
+            const std::string shown = Text(control);
+            if (run == 1) {
+                EXPECT_EQ(LineCount(shown), lines ? static_cast<size_t>(lines) : 100000u);
+                EXPECT_EQ(Text(GetParent(control)), "Decay") << "no row was let go for room";
+            } else {
+                EXPECT_GE(LineCount(shown), 30000u);
+                if (lines) {
+                    EXPECT_EQ(LineCount(shown), static_cast<size_t>(lines));
+                }
+                if (lines == 0) {
+                    EXPECT_EQ(Text(GetParent(control)), "Decay (the oldest rows were let go to make room)");
+                }
+                EXPECT_GE(p.Hook(kTestHookTextFeeds, 7), 1) << "the full control replaced";
+            }
+            EXPECT_TRUE(TextIsTheFilesLastRows(shown, written)) << "the file's last rows, row for row";
+        }
         PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
         if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
         EXPECT_EQ(p.WaitExit(), 0u);

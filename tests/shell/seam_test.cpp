@@ -141,6 +141,7 @@ const Field kGraphSurfaceFields[] = {
 };
 const Field kTextWindowControlFields[] = {
     FIELD(TextWindowControl, rowsDropped), FIELD(TextWindowControl, takeEditedText),
+    FIELD(TextWindowControl, rowsLetGo),
 };
 const Field kPlatformHostFields[] = {
     FIELD(PlatformHost, messageBox), FIELD(PlatformHost, pumpMessages), FIELD(PlatformHost, setChoiceState),
