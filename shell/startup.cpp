@@ -90,6 +90,9 @@ void ReadCommandLine() {
     gCommandLine = ParseCommandLine(__argc, __argv);
     if (*gCommandLine.file) TakeCommandLineFile(gCommandLine.file);
     if (!gFileNamePending) gCommandLine.printMode = 0;
+    // Only a copy that the recovery wrote goes once loaded: a file of the
+    // user's own named with "/g" opens as any other and stays.
+    if (!gFileNamePending || !IsRecoveryCopy(gPendingProblemPath)) gCommandLine.deleteAfterLoad = 0;
     gStartedByRecovery = gCommandLine.startedByRecovery;
     gExitAfterRun = gCommandLine.exitAfterRun;
 }
