@@ -802,7 +802,11 @@ HBITMAP CreateClientBitmap() {
 void SetBackingBitmapMode(GraphWindowState *s, int mode) {
     if (!s) return;
     s->bitmapMode = mode;
-    if (mode == 0) {
+    // A client without area keeps no picture: a bitmap made for it (a pixel
+    // high or wide at least) held points all mapped to its edge, which the
+    // next size stretched into a solid band. The window gets a fresh bitmap
+    // once it has a size.
+    if (mode == 0 || s->clientMaxX < 0 || s->clientMaxY < 0) {
         DropBitmap(s);
         return;
     }

@@ -526,6 +526,14 @@ void OnCreate(HWND frame) {
     CreateToolbars(frame);
 }
 
+// The next viewer may be a window of another program that is busy or hung:
+// the message is queued for it and the frame goes on at once. A send with a
+// time limit would still hold the frame for the limit at every change, and
+// one that gives up loses the change for a viewer that answers again later.
+void PassOnClipboardChain(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gNextClipboardViewer) SendNotifyMessageA(gNextClipboardViewer, message, wParam, lParam);
+}
+
 // The dropped file is loaded as a named one: the Load asks to save a
 // changed problem, and a Cancel there, or a drop while busy, leaves no
 // request behind.
@@ -823,11 +831,11 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
         break;
     case WM_DRAWCLIPBOARD:
         UpdatePasteCommands();
-        if (gNextClipboardViewer) SendMessageA(gNextClipboardViewer, message, wParam, lParam);
+        PassOnClipboardChain(message, wParam, lParam);
         return 0;
     case WM_CHANGECBCHAIN:
         if (reinterpret_cast<HWND>(wParam) == gNextClipboardViewer) gNextClipboardViewer = reinterpret_cast<HWND>(lParam);
-        else if (gNextClipboardViewer) SendMessageA(gNextClipboardViewer, message, wParam, lParam);
+        else PassOnClipboardChain(message, wParam, lParam);
         return 0;
     case kInstanceQueryMessage: return AnswerQuery(wParam, lParam);
     case kTestHookMessage:

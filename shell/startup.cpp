@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,9 @@ void ReadCommandLine() {
     gCommandLine = ParseCommandLine(__argc, __argv);
     if (*gCommandLine.file) TakeCommandLineFile(gCommandLine.file);
     if (!gFileNamePending) gCommandLine.printMode = 0;
+    // Only a copy that the recovery wrote goes once loaded: a file of the
+    // user's own named with "/g" opens as any other and stays.
+    if (!gFileNamePending || !IsRecoveryCopy(gPendingProblemPath)) gCommandLine.deleteAfterLoad = 0;
     gStartedByRecovery = gCommandLine.startedByRecovery;
     gExitAfterRun = gCommandLine.exitAfterRun;
 }
@@ -105,9 +109,27 @@ void LoadFrameResources() {
     gCaretBitmap = LoadBitmapA(gInstance, MAKEINTRESOURCEA(IDB_CARET));
 }
 
+constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// A saved placement the screen cannot show is no placement: a frame no
+// larger than its borders, caption and menu (a damaged file's negative
+// height gave a title bar alone, and graph windows without a client area),
+// or one whose caption lies on no monitor, where the user cannot reach it.
+bool ScreenCanShow(int x, int y, int width, int height) {
+    RECT border = {0, 0, 0, 0};
+    AdjustWindowRectEx(&border, kFrameStyle, TRUE, 0);
+    if (width <= border.right - border.left || height <= border.bottom - border.top) return false;
+    // A damaged file's far values must not overflow the edges.
+    const auto edge = [](long long v) {
+        return static_cast<LONG>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+    };
+    const RECT caption = {x, y, edge(static_cast<long long>(x) + width), edge(static_cast<long long>(y) - border.top)};
+    return MonitorFromRect(&caption, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
 HWND CreateFrame() {
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT, w = CW_USEDEFAULT, h = CW_USEDEFAULT;
-    if (gFrameWidth && gFrameHeight) {
+    if (ScreenCanShow(gFrameXPosition, gFrameYPosition, gFrameWidth, gFrameHeight)) {
         w = gFrameWidth;
         h = gFrameHeight;
         if (!gOtherFrameSeen) {
@@ -116,7 +138,7 @@ HWND CreateFrame() {
         }
     }
     gPending.width = gPending.height = 0;
-    return CreateWindowExA(0, "VR_Frame", gCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, w, h, nullptr,
+    return CreateWindowExA(0, "VR_Frame", gCaption, kFrameStyle, x, y, w, h, nullptr,
                            gFrameMenu, gInstance, nullptr);
 }
 

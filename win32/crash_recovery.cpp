@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "messages.h"
 #include "string_ids.h"
@@ -18,6 +20,8 @@ namespace {
 
 int gFatalErrorHandled;
 
+const char kRecoveryPrefix[] = "VRG";
+
 const char kFatalErrorText[] =
     "An unexpected error will end this session. The program will try\n"
     "saving the problem under a new name and then opening it again.\n"
@@ -29,9 +33,26 @@ bool MakeRecoveryPath(char *path) {
     char folder[MAX_PATH];
     DWORD n = GetTempPathA(sizeof folder, folder);
     if (n == 0 || n >= sizeof folder) return false;
-    if (!GetTempFileNameA(folder, "VRG", 0, path)) return false;
+    if (!GetTempFileNameA(folder, kRecoveryPrefix, 0, path)) return false;
     DeleteFileA(path);
     return true;
+}
+
+// The long form of a path, so that a short and a long name of one folder
+// compare equal; the full form when the file cannot be found.
+bool LongForm(const char *path, char *out, DWORD size) {
+    DWORD n = GetLongPathNameA(path, out, size);
+    if (n == 0 || n >= size) n = GetFullPathNameA(path, size, out, nullptr);
+    return n != 0 && n < size;
+}
+
+bool IsRecoveryName(const char *name) {
+    const size_t prefix = sizeof kRecoveryPrefix - 1;
+    if (_strnicmp(name, kRecoveryPrefix, prefix) != 0) return false;
+    const char *p = name + prefix;
+    while (std::isxdigit(static_cast<unsigned char>(*p))) ++p;
+    const ptrdiff_t digits = p - (name + prefix);
+    return digits >= 1 && digits <= 4 && lstrcmpiA(p, ".tmp") == 0;
 }
 
 void RestartOn(const char *path) {
@@ -46,6 +67,19 @@ void RestartOn(const char *path) {
 }
 
 }  // namespace
+
+bool IsRecoveryCopy(const char *path) {
+    char file[MAX_PATH], temp[MAX_PATH], folder[MAX_PATH];
+    const DWORD n = GetTempPathA(sizeof temp, temp);
+    if (n == 0 || n >= sizeof temp || !LongForm(temp, folder, sizeof folder) || !LongForm(path, file, sizeof file))
+        return false;
+    char *name = std::strrchr(file, '\\');
+    if (!name || !IsRecoveryName(name + 1)) return false;
+    name[1] = 0;
+    const size_t length = std::strlen(folder);
+    if (length && folder[length - 1] != '\\' && length + 1 < sizeof folder) std::strcat(folder, "\\");
+    return lstrcmpiA(file, folder) == 0;
+}
 
 int HandleFatalError() {
     if (gStartedByRecovery && GetTickCount() - gStartTickCount < kRestartGuardMs) ExitProcess(1);

@@ -31,4 +31,10 @@ extern char gRecoveryProblemPath[260];
 // 0; the caller ends the process.
 int HandleFatalError();
 
+// Whether path names a copy that the recovery writes: a file of the
+// temporary folder named "VRG", one to four hex digits and ".tmp", as the
+// system's temporary names are made. Only such a file goes once a "/g"
+// start has loaded it; any other is the user's own.
+bool IsRecoveryCopy(const char *path);
+
 constexpr unsigned long kRestartGuardMs = 5000;

@@ -956,7 +956,8 @@ TEST_F(AppTest, ASecondFaultSoonAfterARecoveryStartEndsWithoutASave) {
     CreateDirectoryA(temp.c_str(), nullptr);
     SetEnvironmentVariableA("TMP", temp.c_str());
     SetEnvironmentVariableA("TEMP", temp.c_str());
-    const std::string copy = temp + "\\VRGtest.tmp";
+    // Named as the recovery names its copies, which alone "/g" deletes.
+    const std::string copy = temp + "\\VRG3C7.tmp";
     WriteFile(copy, DecayProblem(2, ""));
     Program p("/g \"" + copy + "\"");
     ASSERT_NE(p.WaitFrame(), nullptr);
@@ -970,6 +971,56 @@ TEST_F(AppTest, ASecondFaultSoonAfterARecoveryStartEndsWithoutASave) {
     HANDLE f = FindFirstFileA((temp + "\\VRG*").c_str(), &found);
     EXPECT_EQ(f, INVALID_HANDLE_VALUE) << found.cFileName;
     if (f != INVALID_HANDLE_VALUE) FindClose(f);
+}
+
+// "/g" deletes only a copy that the recovery wrote, a "VRG" temporary name
+// in the temporary folder, and leaves it unnamed and changed. Any other file
+// opens as the user's own: named, unchanged, and still whole on disk once
+// the program has ended.
+TEST_F(AppTest, SwitchGDeletesOnlyARecoveryCopyAndOpensAUsersOwnFileAsItIs) {
+    const std::string temp = Path("vr temp");
+    CreateDirectoryA(temp.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    SetEnvironmentVariableA("TEMP", temp.c_str());
+    const struct {
+        std::string folder;
+        const char *name;
+        bool recoveryCopy;
+    } cases[] = {
+        {AppFolder(), "mywork.vr", false},
+        {temp + "\\", "mywork.vr", false},
+        {AppFolder(), "VRG1A2.tmp", false},
+        {temp + "\\", "VRGwork.tmp", false},
+        {temp + "\\", "VRG1A2.tmp.vr", false},
+        {temp + "\\", "vrg1a2.TMP", true},
+    };
+    const std::string text = DecayProblem(2, "");
+    for (const auto &c : cases) {
+        const std::string file = c.folder + c.name;
+        WriteFile(file, text);
+        Program p("/g \"" + file + "\"");
+        ASSERT_NE(p.WaitFrame(), nullptr) << file;
+        ASSERT_TRUE(p.WaitChildren(2)) << file;
+        ASSERT_TRUE(p.WaitIdle()) << file;
+        EXPECT_EQ(GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES, c.recoveryCopy) << file;
+        EXPECT_EQ(p.Hook(kTestHookProblemChanged), c.recoveryCopy ? 1 : 0) << file;
+        const std::string title = Text(p.Frame());
+        if (c.recoveryCopy)
+            EXPECT_EQ(title, "Vantorel") << file;
+        else
+            EXPECT_NE(title.find(c.name), std::string::npos) << file << ": " << title;
+        // Only the changed copy asks at Quit; No leaves.
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(60000); ask.window) {
+            EXPECT_TRUE(c.recoveryCopy) << file << ": " << ask.text;
+            p.Press(ask, IDNO);
+        }
+        EXPECT_EQ(p.WaitExit(), 0u) << file;
+        if (!c.recoveryCopy) {
+            EXPECT_TRUE(ReadFile(file) == text) << file << " is no longer whole";
+        }
+        DeleteFileA(file.c_str());
+    }
 }
 
 }  // namespace
@@ -5661,5 +5712,245 @@ TEST_F(AppTest, OpeningOrRemakingAProblemDropsTheEditorsPendingEdits) {
     EXPECT_EQ(Text(control).find("Typed notes"), std::string::npos);
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
     if (Box bye = p.WaitBox(20000); bye.window) p.Press(bye, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+namespace {
+
+// A clipboard viewer of another program, on a thread of its own: it joins
+// the chain before the program does, so that the program's frame passes
+// every change on to it. It counts the changes that reach it and, when
+// told, stops looking at its messages until released, as a program busy
+// with a long task does.
+class ClipboardViewer {
+public:
+    ClipboardViewer() {
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        hanging_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        if (thread_) WaitForSingleObject(ready_, 60000);
+    }
+    ~ClipboardViewer() {
+        SetEvent(release_);
+        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (thread_) {
+            WaitForSingleObject(thread_, 60000);
+            CloseHandle(thread_);
+        }
+        for (HANDLE h : {ready_, hanging_, release_}) CloseHandle(h);
+    }
+    HWND Window() const { return window_; }
+    LONG Changes() { return InterlockedCompareExchange(&changes_, 0, 0); }
+    // True once the viewer waits without looking at its messages.
+    bool Hang() {
+        PostMessageA(window_, kHang, 0, 0);
+        return WaitForSingleObject(hanging_, 60000) == WAIT_OBJECT_0;
+    }
+    void Release() { SetEvent(release_); }
+
+private:
+    static constexpr UINT kHang = WM_APP + 1;
+
+    static DWORD WINAPI Run(LPVOID self) {
+        ClipboardViewer *v = static_cast<ClipboardViewer *>(self);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VR_TestClipboardViewer";
+        RegisterClassA(&wc);
+        v->window_ = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                     wc.hInstance, nullptr);
+        if (v->window_) {
+            SetWindowLongPtrA(v->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+            v->next_ = SetClipboardViewer(v->window_);
+        }
+        SetEvent(v->ready_);
+        MSG msg;
+        while (v->window_ && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        UnregisterClassA(wc.lpszClassName, wc.hInstance);
+        return 0;
+    }
+
+    static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+        ClipboardViewer *v = reinterpret_cast<ClipboardViewer *>(GetWindowLongPtrA(w, GWLP_USERDATA));
+        if (!v) return DefWindowProcA(w, message, wParam, lParam);
+        switch (message) {
+        case WM_DRAWCLIPBOARD:
+            InterlockedIncrement(&v->changes_);
+            if (v->next_) SendNotifyMessageA(v->next_, message, wParam, lParam);
+            return 0;
+        case WM_CHANGECBCHAIN:
+            if (reinterpret_cast<HWND>(wParam) == v->next_) v->next_ = reinterpret_cast<HWND>(lParam);
+            else if (v->next_) SendNotifyMessageA(v->next_, message, wParam, lParam);
+            return 0;
+        case kHang:
+            SetEvent(v->hanging_);
+            // Bounded, should the test end without releasing it.
+            WaitForSingleObject(v->release_, 600000);
+            return 0;
+        case WM_CLOSE:
+            ChangeClipboardChain(w, v->next_);
+            DestroyWindow(w);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(w, message, wParam, lParam);
+        }
+    }
+
+    HANDLE ready_, hanging_, release_, thread_;
+    HWND window_ = nullptr, next_ = nullptr;
+    LONG changes_ = 0;
+};
+
+}  // namespace
+
+// The frame passes a clipboard change on without waiting for the next
+// viewer: one that stops answering holds neither the program's input nor its
+// commands, and still gets the change once it looks at its messages again.
+TEST_F(AppTest, AClipboardViewerAfterTheFrameThatStopsAnsweringHoldsNoCommand) {
+    ClipboardViewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("\"" + problem + "\"");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_EQ(GetClipboardViewer(), p.Frame());
+
+    // The viewer comes after the frame: a change reaches it through the frame.
+    LONG seen = viewer.Changes();
+    PutClipboardText(CF_TEXT, "answering viewer");
+    ASSERT_TRUE(WaitCondition([&] { return viewer.Changes() > seen; })) << "the viewer is not after the frame";
+
+    ASSERT_TRUE(viewer.Hang());
+    seen = viewer.Changes();
+    PutClipboardText(CF_TEXT, "busy viewer");
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(p.Frame(), WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer));
+    // A posted command is served while the viewer still does not answer.
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_NEW_GRAPH, 0);
+    Box format = p.WaitBox(120000);
+    ASSERT_NE(format.window, nullptr) << "the command waited for the viewer";
+    EXPECT_EQ(viewer.Changes(), seen);
+    p.Press(format, IDCANCEL);
+    EXPECT_TRUE(WaitGoneOrHidden(format.window));
+    EXPECT_TRUE(p.WaitIdle());
+
+    viewer.Release();
+    EXPECT_TRUE(WaitCondition([&] { return viewer.Changes() > seen; })) << "the change never reached the viewer";
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(60000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// A saved frame placement that the screen cannot show (no size, no more
+// than the frame's borders, caption and menu, far off the screen) gives the
+// default placement, a frame with a client area on the screen; one it can
+// show is kept to the pixel.
+TEST_F(AppTest, AFramePlacementTheScreenCannotShowGivesTheDefaultPlacement) {
+    const struct {
+        int x, y, width, height;
+        bool shown;
+    } cases[] = {
+        {40, 30, 700, 500, true},      {40, 30, 900, -5, false},     {40, 30, -900, 700, false},
+        {40, 30, 900, 0, false},       {40, 30, 900, 20, false},     {-30000, 30, 900, 700, false},
+        {40, 30000, 900, 700, false},  {40, -2000000000, 900, 2000000000, false},
+    };
+    for (const auto &c : cases) {
+        char placement[256];
+        std::snprintf(placement, sizeof placement,
+                      "X position=%d\r\nY position=%d\r\nWidth=%d\r\nHeight=%d\r\n", c.x, c.y, c.width, c.height);
+        WriteFile(AppFolder() + "Vantorel.ini", std::string("[Options]\r\nTip=0\r\nCheck previous=0\r\n"
+                                                            "Save position=1\r\n") +
+                                                    placement + "[Math libraries]\r\n");
+        Program p("");
+        ASSERT_NE(p.WaitFrame(), nullptr) << placement;
+        ASSERT_TRUE(p.WaitIdle()) << placement;
+        RECT frame;
+        GetWindowRect(p.Frame(), &frame);
+        if (c.shown) {
+            EXPECT_EQ(RectText(frame), RectText({c.x, c.y, c.x + c.width, c.y + c.height})) << placement;
+        } else {
+            EXPECT_NE(MonitorFromRect(&frame, MONITOR_DEFAULTTONULL), nullptr) << placement << RectText(frame);
+            RECT client = {};
+            GetClientRect(FindWindowExA(p.Frame(), nullptr, "MDICLIENT", nullptr), &client);
+            EXPECT_GT(client.right, 0) << placement << RectText(frame);
+            EXPECT_GT(client.bottom, 0) << placement << RectText(frame);
+        }
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(p.WaitExit(), 0u) << placement;
+    }
+}
+
+namespace {
+
+// The most pixels of one column of the window's client area that differ
+// from white.
+int TallestInkColumn(HWND window) {
+    const ClientPicture picture = CaptureClient(window);
+    int tallest = 0;
+    for (int x = 0; x < picture.w; ++x) {
+        int ink = 0;
+        for (int y = 0; y < picture.h; ++y) ink += picture.pixels[y * picture.w + x] != 0xFFFFFF;
+        tallest = std::max(tallest, ink);
+    }
+    return tallest;
+}
+
+}  // namespace
+
+// Graph windows made while the frame is a title bar alone have no client
+// area, and a run there mapped every point onto one edge; once a window has
+// a size nothing of that is stretched into a band over it, and a run draws
+// the falling curve, a few pixels in each column.
+TEST_F(AppTest, AGraphWindowMadeWithoutAClientAreaDrawsRightOnceItHasOne) {
+    const std::string problem = Path("decay.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    Program p("");
+    ASSERT_NE(p.WaitFrame(), nullptr);
+    ASSERT_TRUE(p.WaitIdle());
+    RECT placed;
+    GetWindowRect(p.Frame(), &placed);
+    auto clientHeight = [](HWND w) {
+        RECT r = {};
+        GetClientRect(w, &r);
+        return static_cast<int>(r.bottom);
+    };
+    // The system keeps a frame no smaller than its title bar.
+    MoveWindow(p.Frame(), placed.left, placed.top, placed.right - placed.left, 1, TRUE);
+    HWND client = FindWindowExA(p.Frame(), nullptr, "MDICLIENT", nullptr);
+    ASSERT_TRUE(WaitCondition([&] { return clientHeight(client) == 0; })) << clientHeight(client);
+    DropFile(p, problem);
+    ASSERT_TRUE(p.WaitChildren(2));
+    ASSERT_TRUE(p.WaitIdle());
+    HWND graph = ChildOfClass(p.Frame(), "VR_Graph");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(clientHeight(graph), 0);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunOver());
+
+    MoveWindow(p.Frame(), placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, TRUE);
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_TILE_HORIZONTAL, 0);
+    ASSERT_TRUE(p.WaitIdle());
+    const int height = clientHeight(graph);
+    ASSERT_GT(height, 100);
+    // The caret's cross-hair is shorter than half the window; the band filled
+    // whole columns.
+    EXPECT_LT(TallestInkColumn(graph), height / 2) << "a band stretched from the edge";
+
+    PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
+    ASSERT_TRUE(p.WaitRunOver());
+    ASSERT_TRUE(p.WaitIdle());
+    RECT area;
+    GetClientRect(graph, &area);
+    EXPECT_GT(InkPixels(graph), area.right / 2);
+    EXPECT_LT(TallestInkColumn(graph), height / 2);
+    PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(60000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
 }
