@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_problem.h"
+#include "invalid_trap.h"
 #include "memory.h"
 #include "messages.h"
 #include "platform_recorder.h"
@@ -671,6 +672,60 @@ TEST_F(TextWindowOutputTest, ASkipInTheConditionOrHistogramLeavesOutOnlyItsOwnPo
     }
     EXPECT_EQ(Shown(), expected);
     EXPECT_EQ(graphTimes, (std::vector<double>{0, 1, 2, 3, 4, 5}));
+}
+
+// A condition or a histogram value that is no number is a value the
+// window places, under the options' word that traps an invalid operation:
+// the condition lies below the section (its crossing from above is counted,
+// and, with no number to search between, listed at the point itself), the
+// value in no bin.
+TEST_F(TextWindowOutputTest, ANanConditionOrHistogramValueIsPlacedWithoutATrap) {
+    // Points every 0.25; the condition rises through 0 at 0.3 and is no
+    // number from 0.75 on.
+    struct Case {
+        int increasing, decreasing;
+        const char *shown;
+    } cases[] = {{1, 0, "0.3"}, {0, 1, "0.75"}, {1, 1, "0.3\r\n0.75"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        ClearShown();
+        gRecorder.Reset();
+        Columns({"t"}, {"%.6g"});
+        window.poincare = 1;
+        window.increasing = c.increasing;
+        window.decreasing = c.decreasing;
+        window.crossingError = 1e-9;
+        SetNonEmptyStringCopy(window.condition, "IF(t < 0.6, t - 0.3, NAN())");
+        EXPECT_FALSE(TrapsOnInvalid([this] { Run(); }));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        EXPECT_EQ(Shown(), c.shown);
+    }
+
+    // x = n over [0, 10) in steps of 1, x = 2 no number: listed after five
+    // points, the NaN among them, in no bin.
+    ASSERT_TRUE(Workspace(kMap, 1));
+    SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
+    gInitialValues[0] = 0;
+    gFirstValue = 0;
+    gLastValue = 5;
+    gOutputStep = 1;
+    gScanBegin = 0;
+    gScanEnd = 10;
+    window.poincare = window.increasing = window.decreasing = 0;
+    window.histogram = 5;
+    Columns({"IF(x == 2, NAN(), x)"}, {"%g %.4f"});
+    ClearShown();
+    gRecorder.Reset();
+    EXPECT_FALSE(TrapsOnInvalid([this] { Run(); }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    std::string expected;
+    for (int i = 0; i < 11; ++i) {
+        char line[32];
+        const bool counted = i < 5 && i != 2;
+        std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted ? 11.0 / 50 : 0.0);
+        expected += line;
+    }
+    EXPECT_EQ(Shown(), expected);
 }
 
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.
