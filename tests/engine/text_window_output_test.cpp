@@ -147,6 +147,33 @@ protected:
         }
         return rows;
     }
+    // The map x = n over [0, 10) in steps of 1 up to n = 5, with a histogram
+    // of column listed every five points.
+    bool CountingMapWithHistogram(const char *column) {
+        if (!Workspace(kMap, 1)) return false;
+        SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
+        gInitialValues[0] = 0;
+        gFirstValue = 0;
+        gLastValue = 5;
+        gOutputStep = 1;
+        gScanBegin = 0;
+        gScanEnd = 10;
+        window.poincare = window.increasing = window.decreasing = 0;
+        window.histogram = 5;
+        Columns({column}, {"%g %.4f"});
+        return true;
+    }
+    // Its listing after five points: the eleven bins, those of counted at
+    // density 11 / 50.
+    static std::string FiveCounted(bool (*counted)(int bin)) {
+        std::string text;
+        for (int i = 0; i < 11; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted(i) ? 11.0 / 50 : 0.0);
+            text += line;
+        }
+        return text;
+    }
     std::vector<std::string> Boxes() const {
         EXPECT_TRUE(gRecorder.compilerErrors.empty());
         for (const RecordedCompilerError &e : gRecorder.compilerErrors)
@@ -646,31 +673,14 @@ TEST_F(TextWindowOutputTest, ASkipInTheConditionOrHistogramLeavesOutOnlyItsOwnPo
         EXPECT_EQ(gSkipOutputPoint, 0);
     }
 
-    // x = n over [0, 10) in steps of 1: x = 2 is left out of the histogram,
-    // which is listed once five points are counted, after x = 5.
-    ASSERT_TRUE(Workspace(kMap, 1));
-    SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
-    gInitialValues[0] = 0;
-    gFirstValue = 0;
-    gLastValue = 5;
-    gOutputStep = 1;
-    gScanBegin = 0;
-    gScanEnd = 10;
-    window.poincare = window.increasing = 0;
-    window.histogram = 5;
-    Columns({"SKIP(x == 2, x)"}, {"%g %.4f"});
+    // x = 2 is left out of the histogram, which is listed once five points
+    // are counted, after x = 5.
+    ASSERT_TRUE(CountingMapWithHistogram("SKIP(x == 2, x)"));
     graphTimes.clear();
     ClearShown();
     Run();
     EXPECT_TRUE(Boxes().empty());
-    std::string expected;
-    for (int i = 0; i < 11; ++i) {
-        char line[32];
-        const bool counted = i < 6 && i != 2;
-        std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted ? 11.0 / 50 : 0.0);
-        expected += line;
-    }
-    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(Shown(), FiveCounted([](int bin) { return bin < 6 && bin != 2; }));
     EXPECT_EQ(graphTimes, (std::vector<double>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -701,31 +711,14 @@ TEST_F(TextWindowOutputTest, ANanConditionOrHistogramValueIsPlacedWithoutATrap) 
         EXPECT_EQ(Shown(), c.shown);
     }
 
-    // x = n over [0, 10) in steps of 1, x = 2 no number: listed after five
-    // points, the NaN among them, in no bin.
-    ASSERT_TRUE(Workspace(kMap, 1));
-    SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
-    gInitialValues[0] = 0;
-    gFirstValue = 0;
-    gLastValue = 5;
-    gOutputStep = 1;
-    gScanBegin = 0;
-    gScanEnd = 10;
-    window.poincare = window.increasing = window.decreasing = 0;
-    window.histogram = 5;
-    Columns({"IF(x == 2, NAN(), x)"}, {"%g %.4f"});
+    // x = 2 no number: listed after five points, the NaN among them, in no
+    // bin.
+    ASSERT_TRUE(CountingMapWithHistogram("IF(x == 2, NAN(), x)"));
     ClearShown();
     gRecorder.Reset();
     EXPECT_FALSE(TrapsOnInvalid([this] { Run(); }));
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
-    std::string expected;
-    for (int i = 0; i < 11; ++i) {
-        char line[32];
-        const bool counted = i < 5 && i != 2;
-        std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted ? 11.0 / 50 : 0.0);
-        expected += line;
-    }
-    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(Shown(), FiveCounted([](int bin) { return bin < 5 && bin != 2; }));
 }
 
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.
