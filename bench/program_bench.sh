@@ -15,10 +15,14 @@
 # copy of its whole folder (fonts, plug-in and image library beside it, as
 # the build leaves them), so that its settings file stays out of the real
 # one. Every run has a time limit, VR_BENCH_LIMIT seconds (default 900): a
-# run that waits for a person is ended and reported. Uses $DISPLAY, or an
-# Xvfb of its own; the Wine prefix $WINEPREFIX, or build/win32/wineprefix
-# (made once; without a window manager its X11 driver gets "Managed" = N,
-# as the tests' runner does, or Wine waits 2 s on every window it hides).
+# run that waits for a person is ended and reported. A run that fails (any
+# exit code but 0, the limit too) is reported and not timed: the table
+# counts the failed runs of each problem, its times are those of the runs
+# that ended well ("failed" where none did), and the script then exits 1.
+# Uses $DISPLAY, or an Xvfb of its own; the Wine prefix $WINEPREFIX, or
+# build/win32/wineprefix (made once; without a window manager its X11
+# driver gets "Managed" = N, as the tests' runner does, or Wine waits 2 s on
+# every window it hides).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
@@ -59,22 +63,29 @@ make_problem status-off 500 0 1 10
 make_problem none 500 0 0 0
 
 windows_work=$(winepath -w "$work" 2>/dev/null)
-declare -A times
+declare -A times failures
+failed=0
 for ((r = 1; r <= rounds; ++r)); do
     for name in "${names[@]}"; do
         start=$(date +%s.%N)
         timeout -k 10 "$limit" wine "$work/Vantorel.exe" /x "$windows_work\\$name.vr" >/dev/null 2>&1
         rc=$?
         end=$(date +%s.%N)
+        if [ "$rc" = 0 ]; then
+            times[$name]+="$(echo "$end - $start" | bc) "
+            continue
+        fi
+        # A failed run measures nothing: reported and counted, not timed.
         if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
             # Whatever it waited on (a box, a hung run) goes with the server.
-            echo "program_bench: $name did not end within $limit s; stopped" >&2
+            echo "program_bench: $name did not end within $limit s; stopped, not timed" >&2
             wineserver -k >/dev/null 2>&1
             wineserver -p
-        elif [ "$rc" != 0 ]; then
-            echo "program_bench: $name ended with $rc" >&2
+        else
+            echo "program_bench: $name failed (exit code $rc); not timed" >&2
         fi
-        times[$name]+="$(echo "$end - $start" | bc) "
+        failures[$name]=$((${failures[$name]:-0} + 1))
+        failed=$((failed + 1))
     done
     echo "round $r of $rounds done" >&2
 done
@@ -82,11 +93,21 @@ done
 stats() {  # best and median of the numbers given
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f %.2f", v[1], v[int((NR + 1) / 2)] }'
 }
-read -r base _ <<<"$(stats ${times[startup]})"
+base=
+[ -n "${times[startup]:-}" ] && read -r base _ <<<"$(stats ${times[startup]})"
 echo
-echo "Vantorel.exe /x under Wine, wall seconds, best and median of $rounds rounds"
-printf '%-44s %8s %8s %16s\n' "problem" "best" "median" "best - start-up"
+echo "Vantorel.exe /x under Wine, wall seconds, best and median of the runs of $rounds rounds that did not fail"
+printf '%-44s %8s %8s %16s %8s\n' "problem" "best" "median" "best - start-up" "failed"
 for i in "${!names[@]}"; do
-    read -r best median <<<"$(stats ${times[${names[$i]}]})"
-    printf '%-44s %8s %8s %16.2f\n' "${labels[$i]}" "$best" "$median" "$(echo "$best - $base" | bc)"
+    name=${names[$i]}
+    best=failed median=failed above=-
+    if [ -n "${times[$name]:-}" ]; then
+        read -r best median <<<"$(stats ${times[$name]})"
+        [ -z "$base" ] || above=$(printf '%.2f' "$(echo "$best - $base" | bc)")
+    fi
+    printf '%-44s %8s %8s %16s %8s\n' "${labels[$i]}" "$best" "$median" "$above" "${failures[$name]:-0} of $rounds"
 done
+if [ "$failed" != 0 ]; then
+    echo "program_bench: $failed of $((rounds * ${#names[@]})) runs failed; their problems' figures are not whole" >&2
+    exit 1
+fi

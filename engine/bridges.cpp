@@ -9,6 +9,7 @@
 #include "fused_equations.h"
 #include "interpreter.h"
 #include "math_routines.h"
+#include "quiet_compare.h"
 #include "solver_method.h"
 #include "workspace.h"
 
@@ -334,7 +335,8 @@ double EvaluateDelayedValue(double k, double t) {
     const double index = k - (gColumnTable ? gColumnTable[kColumnVariables].low : 0);
     // Values and time derivatives up to order 7; anything else (a fraction,
     // NaN, a negative or huge index) would address no variable.
-    if (!(index >= 0 && index < 8.0 * n && index == std::floor(index)) || !gSolverMethod.interpolate)
+    if (!(QuietGreaterEqual(index, 0) && QuietLess(index, 8.0 * n) && index == std::floor(index)) ||
+        !gSolverMethod.interpolate)
         RaiseEvalError(-4);  // "Argument out of range"
     double value = 0;
     int status = gSolverMethod.interpolate(static_cast<int>(index), t, &value,

@@ -7,6 +7,7 @@
 #include "dop853_coefficients.h"
 #include "heap.h"
 #include "memory.h"
+#include "quiet_compare.h"
 #include "solver_dll_entry.h"
 
 namespace {
@@ -144,7 +145,7 @@ double ErrorNorm(const double *y, double h, double tol) {
     for (int i = 0; i < Count<N>(); ++i) {
         // Not std::fmax, a library call here: a NaN gives a NaN norm either way.
         const double ay = std::fabs(y[i]), a5 = std::fabs(k5[i]);
-        const Wide sk = tol * (1 + (ay > a5 ? ay : a5));
+        const Wide sk = tol * (1 + (QuietGreater(ay, a5) ? ay : a5));
         const Wide d3 = k4[i] - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k3[i];
         const Wide d5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] +
                           er10 * k10[i] + er11 * k2[i] + er12 * k3[i];
@@ -152,7 +153,7 @@ double ErrorNorm(const double *y, double h, double tol) {
         e5 += (d5 / sk) * (d5 / sk);
     }
     Wide deno = e5 + 0.01 * e3;
-    if (deno <= 0) deno = 1;  // both zero: err is 0 anyway
+    if (QuietLessEqual(deno, 0)) deno = 1;  // both zero: err is 0 anyway
     return std::fabs(h) * e5 * std::sqrt(1.0 / (s.n * deno));
 }
 
@@ -485,7 +486,9 @@ int Steps(double *tp, double *y, double tEnd, double tolerance, double hMax, dou
         ComputeStages<N>(t, y, H);
         const double err = ErrorNorm<N>(y, H, tol);
         const double fac = std::pow(err, 0.125) / 0.9;
-        if (err <= 1) {
+        // Compared quietly: a NaN error is a rejection, not an invalid
+        // operation that would end the run.
+        if (QuietLessEqual(err, 1)) {
             // fac is a number here (err <= 1).
             double hNew = H / (fac < 1.0 / 6 ? 1.0 / 6 : fac > 3.0 ? 3.0 : fac);
             // The clipped last step lands on tEnd itself, not on a neighbour
@@ -542,6 +545,8 @@ int Dop853Step(double *tp, double *y, double tEnd, double tolerance, double hMax
 
 int Dop853Interpolate(int which, double t, double *out, InitialFunctionFallback fallback) {
     if (which == INT_MIN) return -2;
+    // A time that is no number (an expression's x(k, t)) lies in no step.
+    if (std::isnan(t)) return -1;
     const int first = which >= 0 ? which : 0;
     const int wanted = which >= 0 ? 1 : -which;
     // Values in the newest step without a fallback, the output's request at

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "quiet_compare.h"
 #include "workspace.h"
 
 namespace {
@@ -40,7 +41,7 @@ int PivotRow(int n, double *const *lu, const double *scale, int i, double *magni
     double best = std::fabs(lu[i][i]) * scale[i];
     for (int r = i + 1; r < n; ++r) {
         const double m = std::fabs(lu[r][i]) * scale[r];
-        if (m > best) {
+        if (QuietGreater(m, best)) {
             best = m;
             p = r;
         }
@@ -62,8 +63,10 @@ int LuDecompose(int n, double **a, double **lu, int *index, int *sign) {
     for (int i = 0; i < n; ++i) {
         index[i] = i;
         double big = 0;
+        // Entries that are no number count for nothing: a row of them is
+        // a zero row, as a pivot of them is none.
         for (int j = 0; j < n; ++j)
-            if (std::fabs(lu[i][j]) > big) big = std::fabs(lu[i][j]);
+            if (QuietGreater(std::fabs(lu[i][j]), big)) big = std::fabs(lu[i][j]);
         if (big == 0) {
             if (sign) *sign = 0;
             return kLinearZeroRow;
@@ -76,7 +79,7 @@ int LuDecompose(int n, double **a, double **lu, int *index, int *sign) {
         double magnitude;
         const int p = PivotRow(n, lu, scale, i, &magnitude);
         // Written so that a NaN pivot counts as unusable too.
-        if (!(magnitude >= kPivotFloor)) {
+        if (!QuietGreaterEqual(magnitude, kPivotFloor)) {
             if (sign) *sign = 0;
             return kLinearSingular;
         }

@@ -206,7 +206,8 @@ int NumericDerivative(int order, RealFunction f, double x, double *out, double h
         }
         double result = current[round];
         *out = result;
-        if (round > 0 && std::fabs(correction) <= std::fmax(1.0, std::fabs(result)) * tolerance)
+        // A function that is no number at x never converges.
+        if (round > 0 && QuietLessEqual(std::fabs(correction), std::fmax(1.0, std::fabs(result)) * tolerance))
             return kDerivativeOk;
         std::memcpy(previous, current, sizeof(double) * (round + 1));
     }

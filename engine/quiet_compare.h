@@ -10,3 +10,8 @@ inline bool QuietLess(double a, double b) { return __builtin_isless(a, b); }
 inline bool QuietGreater(double a, double b) { return __builtin_isgreater(a, b); }
 inline bool QuietLessEqual(double a, double b) { return __builtin_islessequal(a, b); }
 inline bool QuietGreaterEqual(double a, double b) { return __builtin_isgreaterequal(a, b); }
+// The same for values kept in the x87's extended format.
+inline bool QuietLess(long double a, long double b) { return __builtin_isless(a, b); }
+inline bool QuietGreater(long double a, long double b) { return __builtin_isgreater(a, b); }
+inline bool QuietLessEqual(long double a, long double b) { return __builtin_islessequal(a, b); }
+inline bool QuietGreaterEqual(long double a, long double b) { return __builtin_isgreaterequal(a, b); }

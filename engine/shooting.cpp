@@ -8,6 +8,7 @@
 #include "linear_algebra.h"
 #include "messages.h"
 #include "problem_settings.h"
+#include "quiet_compare.h"
 #include "run_state.h"
 #include "string_ids.h"
 #include "workspace.h"
@@ -64,7 +65,7 @@ bool TrialRun(const double *start, int n) {
 // A NaN residual is no convergence.
 bool Converged(const double *r, int n) {
     for (int k = 0; k < n; ++k)
-        if (!(std::fabs(r[k]) < gShootingError)) return false;
+        if (!QuietLess(std::fabs(r[k]), gShootingError)) return false;
     return true;
 }
 
@@ -76,7 +77,7 @@ bool JacobianColumns(int n, const double *r, double **jacobian) {
         CopyValues(xp, gInitialValues, n);
         const double v = xp[j];
         double divisor;
-        if (std::fabs(v) < kAbsoluteBelow) {
+        if (QuietLess(std::fabs(v), kAbsoluteBelow)) {
             xp[j] = v + kDelta;
             divisor = kDelta;
         } else {

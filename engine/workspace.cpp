@@ -9,6 +9,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "platform.h"
+#include "quiet_compare.h"
 #include "solver_method.h"
 #include "string_ids.h"
 
@@ -331,8 +332,10 @@ void ClearCalculatorResults() {
 
 double GetCalculatorOutput(double k) {
     const double r = std::floor(k + 0.5);
-    // Compared as doubles first: a NaN or huge k must not reach the int.
-    const double index = r > 0 ? r - 1 : gCalculatorResultCount - 1 + r;
-    if (!(index >= 0 && index < gCalculatorResultCount)) RaiseEvalError(kEvalNoCalculatorResult);
+    // Compared as doubles first, and quietly: a NaN or huge k must not
+    // reach the int.
+    const double index = QuietGreater(r, 0) ? r - 1 : gCalculatorResultCount - 1 + r;
+    if (!(QuietGreaterEqual(index, 0) && QuietLess(index, gCalculatorResultCount)))
+        RaiseEvalError(kEvalNoCalculatorResult);
     return gCalculatorResults[static_cast<int>(index)];
 }

@@ -18,6 +18,7 @@
 #include "plotter.h"
 #include "pointdata.h"
 #include "problem_settings.h"
+#include "quiet_compare.h"
 #include "settings.h"
 #include "text_layout.h"
 #include "workspace.h"
@@ -104,8 +105,10 @@ FILE *OpenDataFile(const char *name) {
     return std::fopen(path, mode);
 }
 
+// Quietly: a box typed with a NaN holds no point.
 bool InClipBox(double x, double y) {
-    return x >= gData.xmin && x <= gData.xmax && y >= gData.ymin && y <= gData.ymax;
+    return QuietGreaterEqual(x, gData.xmin) && QuietLessEqual(x, gData.xmax) && QuietGreaterEqual(y, gData.ymin) &&
+           QuietLessEqual(y, gData.ymax);
 }
 
 void EmitDataPoint() {
@@ -240,8 +243,11 @@ void DrawDataCurve() {
         double b[4];
         if (std::sscanf(p, "%lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3]) == 4) {
             gData.clip = 1;
-            if (b[0] > b[2]) { gData.xmin = b[2]; gData.xmax = b[0]; } else { gData.xmin = b[0]; gData.xmax = b[2]; }
-            if (b[1] > b[3]) { gData.ymin = b[3]; gData.ymax = b[1]; } else { gData.ymin = b[1]; gData.ymax = b[3]; }
+            const bool swapX = QuietGreater(b[0], b[2]), swapY = QuietGreater(b[1], b[3]);
+            gData.xmin = b[swapX ? 2 : 0];
+            gData.xmax = b[swapX ? 0 : 2];
+            gData.ymin = b[swapY ? 3 : 1];
+            gData.ymax = b[swapY ? 1 : 3];
             *p = 0;
             break;
         }
@@ -261,7 +267,10 @@ void DrawDataCurve() {
         if (CheckUserAbort()) break;
         const PointItem item = ReadPointItem(&gDataReader, &x, &y);
         if (item == kItemEnd) break;
-        if (item == kItemBreak) {
+        // A point with a coordinate that is no number ("5 nan") breaks the
+        // line, as a NaN in place of an x does: drawn, it would go to the
+        // edge of the window.
+        if (item == kItemBreak || std::isnan(x) || std::isnan(y)) {
             gData.penUpPending = 1;
             continue;
         }
@@ -370,7 +379,7 @@ void DrawFractal(int order) {
             u %= m;
             theta += s > 0 ? angle[d] : -angle[d];
             length *= std::fabs(factor[d]);
-            if (factor[d] < 0) s = -s;
+            if (QuietLess(factor[d], 0)) s = -s;  // a length typed as "nan" turns nothing
         }
         x += length * std::cos(theta);
         y += length * std::sin(theta);

@@ -9,6 +9,7 @@
 #include "eps_color_procedure.h"
 #include "graph_pipeline.h"
 #include "plotter.h"
+#include "quiet_compare.h"
 
 int32_t EpsMulDiv(int64_t a, int64_t b, int64_t c) {
     if (c == 0) return 0;
@@ -158,11 +159,13 @@ int ReplayRecord(const DisplayRecord &r, void *context) {
     case kDisplayLine: {
         MapToDevice(r.x, r.y);
         const int32_t x = g->plotter.pointX, y = g->plotter.pointY;
+        // A point of the list may be a NaN that an expression gave: the
+        // decimation compares quietly.
         if (!v->haveMove) {
             PlotterPoint(x, y);
             v->haveMove = 1;
-        } else if (v->linesSinceMove > 0 && std::fabs(r.x - v->lastX) <= v->minDistance &&
-                   std::fabs(r.y - v->lastY) <= v->minDistance) {
+        } else if (v->linesSinceMove > 0 && QuietLessEqual(std::fabs(r.x - v->lastX), v->minDistance) &&
+                   QuietLessEqual(std::fabs(r.y - v->lastY), v->minDistance)) {
             break;  // decimated: the pen stays at the last written end
         } else {
             ClipPlotterLine(v->penX, v->penY, x, y);

@@ -4,6 +4,7 @@
 
 #include "display_records.h"
 #include "plotter_output.h"
+#include "quiet_compare.h"
 #include "settings.h"
 
 DcHandle gDrawDc;
@@ -24,7 +25,7 @@ namespace {
 // v truncated toward zero, within the device limit; NaN goes to the
 // negative limit.
 int32_t ToDevice(double v) {
-    if (std::isnan(v) || v < -kDeviceLimit) return -kDeviceLimit;
+    if (!QuietGreaterEqual(v, -kDeviceLimit)) return -kDeviceLimit;
     if (v > kDeviceLimit) return kDeviceLimit;
 #if defined(__i386__) && !defined(__SSE2_MATH__)
     // The x87 truncates only after a load of a control word that rounds
@@ -76,7 +77,7 @@ void ScreenAspect(int &ax, int &ay) {
 }
 
 int32_t ClampExtent(double v) {
-    if (std::isnan(v) || v < 0) return 0;
+    if (!QuietGreaterEqual(v, 0)) return 0;
     return v > kMaxClientExtent ? kMaxClientExtent : static_cast<int32_t>(v);
 }
 

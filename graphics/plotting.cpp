@@ -12,6 +12,7 @@
 #include "memory.h"
 #include "problem_settings.h"
 #include "projection.h"
+#include "quiet_compare.h"
 #include "root_finder.h"
 #include "run_control.h"
 #include "run_engine.h"
@@ -155,7 +156,7 @@ int PlotOdePointOf(WindowId window, const RunPoint &point) {
     const double *state = point.values;
     if (g->increasing || g->decreasing) {
         const double c = ConditionAtPoint(t, point.values);
-        const int newSign = c < 0 || std::isnan(c) ? -1 : 1;
+        const int newSign = ConditionSign(c);
         const int oldSign = g->conditionSign;
         g->conditionSign = static_cast<int8_t>(newSign);
         const bool crossing = oldSign != 0 && oldSign != newSign &&
@@ -370,7 +371,9 @@ void DrawDirectGraph() {
 void DrawInverseGraph() { DrawMapGraph(1); }
 
 int HistogramBin(double v, double begin, double end, int bins) {
-    const bool inside = begin < end ? begin <= v && v < end : end < v && v <= begin;
+    // A value that is no number lies in no bin.
+    const bool inside = begin < end ? QuietLessEqual(begin, v) && QuietLess(v, end)
+                                    : QuietLess(end, v) && QuietLessEqual(v, begin);
     if (!inside || bins <= 0) return -1;
     int bin = static_cast<int>(std::floor((v - begin) / (end - begin) * bins));
     return bin < 0 ? 0 : bin >= bins ? bins - 1 : bin;

@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "pointdata.h"
 #include "projection.h"
+#include "quiet_compare.h"
 #include "root_finder.h"
 #include "run_control.h"
 #include "run_engine.h"
@@ -386,7 +387,7 @@ int AddOdePoint(TextWindowState *s, const RunPoint &point) {
         gSkipOutputPoint = 0;
         const double value = EvaluateWindowCondition(point.t);
         skipped = gSkipOutputPoint != 0;
-        const int8_t sign = value >= 0 ? 1 : -1;
+        const int8_t sign = static_cast<int8_t>(ConditionSign(value));
         const bool crossing = (s->increasing && s->sign == -1 && sign == 1) ||
                               (s->decreasing && s->sign == 1 && sign == -1);
         s->sign = sign;
@@ -467,7 +468,10 @@ bool AddToHistogram(TextWindowState *s, const RunPoint &point) {
     gSkipOutputPoint = skip;
     if (skipped) return false;
     const double begin = gScanBegin, end = gScanEnd;
-    if (s->bins && ((begin < end && begin <= v && v < end) || (begin > end && end <= v && v < begin))) {
+    // A value that is no number lies in no bin.
+    const bool inside = begin < end ? QuietLessEqual(begin, v) && QuietLess(v, end)
+                                    : begin > end && QuietLessEqual(end, v) && QuietLess(v, begin);
+    if (s->bins && inside) {
         int bin = static_cast<int>(std::floor((v - begin) / (end - begin) * s->binCount));
         if (bin >= s->binCount) bin = s->binCount - 1;  // rounding at the upper end
         if (bin >= 0) ++s->bins[bin];

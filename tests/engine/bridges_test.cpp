@@ -9,6 +9,7 @@
 #include "builtin_tables.h"
 #include "compiler.h"
 #include "guarded_call.h"
+#include "invalid_trap.h"
 #include "math_plugins.h"
 #include "memory.h"
 #include "platform_recorder.h"
@@ -267,10 +268,13 @@ TEST_F(BridgesTest, DelayedValuesCheckTheIndexAndMapTheLookupStatus) {
         {1, -1, "Argument out of range"},
         {1, -2, "Order too high"},
     };
+    // Under the options' word, which traps an invalid operation: a NaN
+    // index is one of the indices that name nothing.
     for (const Case &c : cases) {
         gRecorder.Reset();
         gLookupStatus = c.status;
-        GuardedResult r = CallGuarded([&] { return EvaluateDelayedValue(c.k, 0); });
+        GuardedResult r{};
+        EXPECT_FALSE(TrapsOnInvalid([&] { r = CallGuarded([&] { return EvaluateDelayedValue(c.k, 0); }); })) << c.k;
         EXPECT_NE(r.jump, 0) << c.k;
         ASSERT_EQ(gRecorder.boxes.size(), 1u) << c.k;
         EXPECT_EQ(gRecorder.boxes[0].text, c.message) << c.k;

@@ -2,11 +2,13 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "invalid_trap.h"
 #include "memory.h"
 #include "platform_recorder.h"
 #include "solver_method.h"
@@ -280,6 +282,35 @@ TEST_F(Dop853Test, NotANumberEndsInBoundedTime) {
         EXPECT_LT(gRhsCalls, 100000);
     }
     std::fesetenv(&saved);
+}
+
+// A derivative that becomes a NaN of its own (no invalid operation made it)
+// under the options' word, which traps an invalid operation: the step
+// control rejects the steps over it until the step is too small, and a
+// lookup at a time that is no number finds no step.
+void VR_PLUGIN_CALL QuietNanAfterAQuarter(double t, double *, double *dydt) {
+    ++gRhsCalls;
+    dydt[0] = t > 0.25 ? std::numeric_limits<double>::quiet_NaN() : 1;
+}
+
+TEST_F(Dop853Test, ANanDerivativeMakesTheStepTooSmallWithoutATrap) {
+    Prepare(QuietNanAfterAQuarter, 1, 10);
+    double t = 0, y = 0;
+    int rc = 0;
+    EXPECT_FALSE(TrapsOnInvalid([&] { rc = Dop853Step(&t, &y, 1, 1e-8, 1, 0.1, 10); }));
+    EXPECT_EQ(rc, -1);
+    EXPECT_LE(t, 0.25);
+    EXPECT_NEAR(y, t, 1e-12);
+    EXPECT_GT(gOutTimes.size(), 1u);  // the steps before the quarter were taken
+
+    double v = 0;
+    int status[2] = {0, 0};
+    EXPECT_FALSE(TrapsOnInvalid([&] {
+        status[0] = Dop853Interpolate(0, NAN, &v, nullptr);
+        status[1] = Dop853Interpolate(0, NAN, &v, InitialOne);
+    }));
+    EXPECT_EQ(status[0], -1);
+    EXPECT_EQ(status[1], -1);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -2,6 +2,7 @@
 // compared line by line; the colour converter must recognise the file, and
 // where Ghostscript is installed the file must render.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "eps_color_procedure.h"
 #include "eps_output.h"
 #include "graph_pipeline.h"
+#include "invalid_trap.h"
 #include "plotter.h"
 
 namespace {
@@ -273,6 +275,32 @@ TEST_F(EpsOutputTest, DisplayListReplayClipsAndDecimates) {
     std::vector<std::string> body(lines.begin() + i + 1, lines.end());
     body.resize(want.size());
     EXPECT_EQ(want, body);
+}
+
+// A point that an expression made a NaN is replayed under the options'
+// word, which traps an invalid operation, without a trap: the decimation
+// compares quietly and the point is written as the screen draws it.
+TEST_F(EpsOutputTest, ANanPointIsReplayedWithoutATrap) {
+    EpsPageSetup s = DefaultSetup();
+    s.frame = 0;
+    AppendDisplayPoint(kDisplayPoint, 2, 2);
+    AppendDisplayPoint(kDisplayLine, 2.01, 2.01);
+    AppendDisplayPoint(kDisplayLine, std::nan(""), 2.01);
+    AppendDisplayPoint(kDisplayLine, 2.02, std::nan(""));
+    AppendDisplayPoint(kDisplayLine, 3, 3);
+    FILE *out = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(out);
+    GraphWindowState saved;
+    BeginEpsJob(&saved, s, out);
+    int written = 0;
+    // The job is ended whatever the replay met.
+    EXPECT_FALSE(TrapsOnInvalid([&] { written = WriteEpsVectors(0.1); }));
+    std::fclose(out);
+    EndEpsJob(saved);
+    EXPECT_EQ(written, kEpsBodyDone);
+    const std::vector<std::string> lines = ReadLines(path);
+    // The replay went on past the NaN points to (3, 3).
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1080 1080 l"), lines.end());
 }
 
 // Cancel in the progress dialog is seen by the replay's pump: the body stops

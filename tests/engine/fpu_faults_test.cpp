@@ -1,11 +1,14 @@
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "eval_errors.h"
 #include "fpu_faults.h"
+#include "invalid_trap.h"
 #include "messages.h"
+#include "quiet_compare.h"
 #include "settings.h"
 #include "platform_recorder.h"
 
@@ -134,6 +137,26 @@ TEST(FpuFaults, OptionsSetTheRawControlWordBits) {
     LoadControlWord(saved);
     gControl87 = kDefaultControl87;
     gMask87 = kDefaultMask87;
+}
+
+// The tests' own trap: an ordered compare of a NaN traps under the word it
+// loads, a quiet one does not; inside a recovery point the trap is taken as
+// the program takes it, with its message and a jump there.
+volatile double gNoNumber = std::numeric_limits<double>::quiet_NaN();
+volatile bool gCompared;
+
+TEST(FpuFaults, TheInvalidTrapOfTheTestsCatchesAnOrderedCompareOfANan) {
+    const unsigned word = ReadFpuControlWord();
+    EXPECT_TRUE(TrapsOnInvalid([] { gCompared = gNoNumber < 0; }));
+    EXPECT_FALSE(TrapsOnInvalid([] { gCompared = QuietLess(gNoNumber, 0); }));
+    gRecorder.Reset();
+    int jump = -1;
+    EXPECT_TRUE(TrapsOnInvalid([&] { jump = Guarded([] { gCompared = gNoNumber >= 0; }); }));
+    EXPECT_EQ(jump, 10032);
+    ASSERT_EQ(gRecorder.boxes.size(), 1u);
+    EXPECT_EQ(gRecorder.boxes[0].text, "Invalid operation");
+    EXPECT_EQ(ReadFpuControlWord(), word);
+    EXPECT_EQ(EvalRecoveryDepth(), 0);
 }
 
 // A plug-in name longer than the message buffer is cut, never written past

@@ -12,7 +12,9 @@
 #include "compiler.h"
 #include "drawing_commands.h"
 #include "eval_errors.h"
+#include "guarded_call.h"
 #include "interpreter.h"
+#include "invalid_trap.h"
 #include "math_plugins.h"
 #include "mathlink.h"
 #include "memory.h"
@@ -554,6 +556,12 @@ TEST_F(InterpreterTest, CalculatorReferencesCountFromTheFirstOrBackFromTheLast) 
         EXPECT_NE(ErrorText(bad, kEvaluatorJump), "") << bad;
         EXPECT_EQ(gEvalError, kEvalNoCalculatorResult) << bad;
     }
+    // A NaN reference (which only a caller of the routine can make) names
+    // none either, under the options' word that traps an invalid operation.
+    GuardedResult r{};
+    EXPECT_FALSE(TrapsOnInvalid([&] { r = CallGuarded([] { return GetCalculatorOutput(kNaN); }); }));
+    EXPECT_EQ(r.jump, kEvaluatorErrorJump);
+    EXPECT_EQ(gEvalError, kEvalNoCalculatorResult);
 }
 
 int gPauseSeen;

@@ -1,9 +1,11 @@
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "guarded_call.h"
+#include "invalid_trap.h"
 #include "math_routines.h"
 #include "platform_recorder.h"
 
@@ -144,11 +146,18 @@ TEST_F(MathRoutinesTest, DerivativesOfSineUpToOrderSeven) {
     EXPECT_NEAR(d, 5040, 5040 * 1e-7);
 }
 
+double NoNumber(double) { return ++gCalls, std::numeric_limits<double>::quiet_NaN(); }
+
 TEST_F(MathRoutinesTest, DerivativeFailuresAndBadOrders) {
     gCalls = 0;
     double d = 0;
     EXPECT_EQ(NumericDerivative(2, Absolute, 0, &d, 0.1, 1e-10), kDerivativeNoConvergence);
     EXPECT_EQ(gCalls, 9 * 3);  // nine rounds of f(x + h), f(x), f(x - h)
+    // A function that is no number never converges, under the options' word
+    // that traps an invalid operation as well.
+    int rc = kDerivativeOk;
+    EXPECT_FALSE(TrapsOnInvalid([&] { rc = NumericDerivative(1, NoNumber, 0, &d, 0.1, 1e-10); }));
+    EXPECT_EQ(rc, kDerivativeNoConvergence);
 
     for (int order : {0, 8, -1}) {
         gCalls = 0;

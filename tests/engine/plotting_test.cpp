@@ -10,6 +10,7 @@
 #include "bridges.h"
 #include "compiler.h"
 #include "display_list.h"
+#include "invalid_trap.h"
 #include "plotting.h"
 #include "surface_double.h"
 #include "platform_recorder.h"
@@ -247,6 +248,61 @@ TEST_F(Plotting, ACrossingThatCannotBeLocatedEndsThePointWithMinusSeven) {
     Ode(0, 1);
     Ode(6);
     EXPECT_EQ(Ode(6.5), -7);
+}
+
+// A condition that is no number lies below the section, as a negative one
+// does, under the options' word that traps an invalid operation: from 1 to
+// NaN is a fall, from NaN to 1 a rise, and a counted crossing with a NaN end
+// cannot be located.
+TEST_F(Plotting, ANanConditionCountsAsBelowTheSectionWithoutATrap) {
+    struct Case {
+        int increasing, decreasing;
+        const char *condition;
+        int result;  // of the point at t = 3
+        int sign;    // conditionSign after it
+    } cases[] = {
+        {1, 0, "IF(t < 2, 1, NAN())", 0, -1},
+        {0, 1, "IF(t < 2, 1, NAN())", -7, -1},
+        {1, 0, "IF(t < 2, NAN(), 1)", -7, 1},
+        {0, 1, "IF(t < 2, NAN(), 1)", 0, 1},
+        {1, 1, "NAN()", 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        MakeProblem(kOdeSystem, 2, "t", "0", c.condition);
+        g.increasing = c.increasing;
+        g.decreasing = c.decreasing;
+        Ode(0, 1);
+        int first = 1, second = 1;
+        EXPECT_FALSE(TrapsOnInvalid([&] {
+            first = Ode(1);
+            second = Ode(3);
+        }));
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(second, c.result);
+        EXPECT_EQ(g.conditionSign, c.sign);
+        FreeDisplayList(&g);
+    }
+}
+
+// A histogram value that is no number lies in no bin, and counts as a point.
+TEST_F(Plotting, ANanHistogramValueFallsInNoBinWithoutATrap) {
+    MakeProblem(kMap, 1, "IF(n == 1, NAN(), 5)", "x");
+    g.histogramPeriod = 10;
+    gScanBegin = 0;
+    gScanEnd = 10;
+    gOutputStep = 1;
+    Map(0, 0, 1);
+    ASSERT_EQ(g.histogramBins, 11);
+    EXPECT_FALSE(TrapsOnInvalid([&] {
+        for (int n = 0; n < 3; ++n) Map(n, 0);
+    }));
+    EXPECT_EQ(g.histogramPoints, 3);
+    EXPECT_EQ(g.histogramCounts[5], 2u);
+    uint32_t counted = 0;
+    for (int i = 0; i < g.histogramBins; ++i) counted += g.histogramCounts[i];
+    EXPECT_EQ(counted, 2u);
+    EXPECT_FALSE(TrapsOnInvalid([] { EXPECT_EQ(HistogramBin(NAN, 10, 0, 10), -1); }));
 }
 
 TEST_F(Plotting, MapPointsAreDotsAndAHistogramCountsInsteadOfDrawing) {

@@ -11,6 +11,7 @@
 #include "bridges.h"
 #include "compiler.h"
 #include "eval_errors.h"
+#include "invalid_trap.h"
 #include "memory.h"
 #include "platform.h"
 #include "platform_recorder.h"
@@ -1162,6 +1163,24 @@ TEST_F(RunEngineTest, AZeroMaximalStepIsReportedAsStepTooSmall) {
     ASSERT_EQ(gRecorder.boxes.size(), 1u);
     EXPECT_EQ(gRecorder.boxes[0].text, "Step too small");
     EXPECT_TRUE(GraphPoints().empty());
+}
+
+// A derivative that becomes a NaN, in a family of two, under the options'
+// word that traps an invalid operation: each member's steps are rejected
+// until the step is too small, and the family goes on to its second member.
+TEST_F(RunEngineTest, ANanDerivativeEndsEachMemberWithStepTooSmallAndTheFamilyGoesOn) {
+    gEquationCode[0] = Compile("IF(t > 0.25, NAN(), 1)");
+    gMethodReady = 0;
+    gSolverMethod = SolverMethod{};
+    gPhaseXMin = 0, gPhaseXMax = 1;
+    EXPECT_FALSE(TrapsOnInvalid([this] { Start(); }));
+    std::vector<std::string> boxes;
+    for (const RecordedBox &b : gRecorder.boxes) boxes.push_back(b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Step too small", "Step too small"}));
+    std::vector<double> members;
+    for (const PointRecord &p : GraphPoints(1)) members.push_back(p.nx);
+    EXPECT_EQ(members, (std::vector<double>{0, 1}));
+    for (const PointRecord &p : GraphPoints()) EXPECT_LE(p.t, 0.25);
 }
 
 TEST_F(RunEngineTest, DelayEquationAcrossItsDiscontinuities) {

@@ -6,6 +6,7 @@
 
 #include "bridges.h"
 #include "compile_problem.h"
+#include "invalid_trap.h"
 #include "memory.h"
 #include "platform_recorder.h"
 #include "problem_settings.h"
@@ -196,14 +197,18 @@ TEST_F(ShootingTest, FailuresAreReportedAndLeaveTheGuess) {
         {"constant condition", "-x", {"x0[0] - 4", "1"}, 10, "Gauss method failed"},
         // Neither condition depends on y'(0): a zero column.
         {"column of zeros", "-x", {"x0[0] - 4", "2 * x0[0]"}, 10, "Gauss method failed"},
+        // A residual that is no number: not met, and its row of the
+        // Jacobian no number either, which is no row.
+        {"no number", "-x", {"x0[0] - 4", "NAN()"}, 10, "Gauss method failed"},
     };
+    // All under the options' word, which traps an invalid operation.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MakeProblem(kSingleOde, {nullptr, c.equation}, c.boundary, 1, {3, -7});
         gShootingIterations = c.iterations;
         gRecorder.Reset();
         points_.clear();
-        Start();
+        EXPECT_FALSE(TrapsOnInvalid([this] { Start(); }));
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
         EXPECT_EQ(gInitialValues[0], 3);
         EXPECT_EQ(gInitialValues[1], -7);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_problem.h"
+#include "invalid_trap.h"
 #include "memory.h"
 #include "messages.h"
 #include "platform_recorder.h"
@@ -145,6 +146,33 @@ protected:
             while (*p == '\r' || *p == '\n') ++p;
         }
         return rows;
+    }
+    // The map x = n over [0, 10) in steps of 1 up to n = 5, with a histogram
+    // of column listed every five points.
+    bool CountingMapWithHistogram(const char *column) {
+        if (!Workspace(kMap, 1)) return false;
+        SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
+        gInitialValues[0] = 0;
+        gFirstValue = 0;
+        gLastValue = 5;
+        gOutputStep = 1;
+        gScanBegin = 0;
+        gScanEnd = 10;
+        window.poincare = window.increasing = window.decreasing = 0;
+        window.histogram = 5;
+        Columns({column}, {"%g %.4f"});
+        return true;
+    }
+    // Its listing after five points: the eleven bins, those of counted at
+    // density 11 / 50.
+    static std::string FiveCounted(bool (*counted)(int bin)) {
+        std::string text;
+        for (int i = 0; i < 11; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted(i) ? 11.0 / 50 : 0.0);
+            text += line;
+        }
+        return text;
     }
     std::vector<std::string> Boxes() const {
         EXPECT_TRUE(gRecorder.compilerErrors.empty());
@@ -645,32 +673,52 @@ TEST_F(TextWindowOutputTest, ASkipInTheConditionOrHistogramLeavesOutOnlyItsOwnPo
         EXPECT_EQ(gSkipOutputPoint, 0);
     }
 
-    // x = n over [0, 10) in steps of 1: x = 2 is left out of the histogram,
-    // which is listed once five points are counted, after x = 5.
-    ASSERT_TRUE(Workspace(kMap, 1));
-    SetNonEmptyStringCopy(gEquationTexts[0], "x + 1");
-    gInitialValues[0] = 0;
-    gFirstValue = 0;
-    gLastValue = 5;
-    gOutputStep = 1;
-    gScanBegin = 0;
-    gScanEnd = 10;
-    window.poincare = window.increasing = 0;
-    window.histogram = 5;
-    Columns({"SKIP(x == 2, x)"}, {"%g %.4f"});
+    // x = 2 is left out of the histogram, which is listed once five points
+    // are counted, after x = 5.
+    ASSERT_TRUE(CountingMapWithHistogram("SKIP(x == 2, x)"));
     graphTimes.clear();
     ClearShown();
     Run();
     EXPECT_TRUE(Boxes().empty());
-    std::string expected;
-    for (int i = 0; i < 11; ++i) {
-        char line[32];
-        const bool counted = i < 6 && i != 2;
-        std::snprintf(line, sizeof line, "%s%d %.4f", i ? "\r\n" : "", i, counted ? 11.0 / 50 : 0.0);
-        expected += line;
-    }
-    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(Shown(), FiveCounted([](int bin) { return bin < 6 && bin != 2; }));
     EXPECT_EQ(graphTimes, (std::vector<double>{0, 1, 2, 3, 4, 5}));
+}
+
+// A condition or a histogram value that is no number is a value the
+// window places, under the options' word that traps an invalid operation:
+// the condition lies below the section (its crossing from above is counted,
+// and, with no number to search between, listed at the point itself), the
+// value in no bin.
+TEST_F(TextWindowOutputTest, ANanConditionOrHistogramValueIsPlacedWithoutATrap) {
+    // Points every 0.25; the condition rises through 0 at 0.3 and is no
+    // number from 0.75 on.
+    struct Case {
+        int increasing, decreasing;
+        const char *shown;
+    } cases[] = {{1, 0, "0.3"}, {0, 1, "0.75"}, {1, 1, "0.3\r\n0.75"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        ClearShown();
+        gRecorder.Reset();
+        Columns({"t"}, {"%.6g"});
+        window.poincare = 1;
+        window.increasing = c.increasing;
+        window.decreasing = c.decreasing;
+        window.crossingError = 1e-9;
+        SetNonEmptyStringCopy(window.condition, "IF(t < 0.6, t - 0.3, NAN())");
+        EXPECT_FALSE(TrapsOnInvalid([this] { Run(); }));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        EXPECT_EQ(Shown(), c.shown);
+    }
+
+    // x = 2 no number: listed after five points, the NaN among them, in no
+    // bin.
+    ASSERT_TRUE(CountingMapWithHistogram("IF(x == 2, NAN(), x)"));
+    ClearShown();
+    gRecorder.Reset();
+    EXPECT_FALSE(TrapsOnInvalid([this] { Run(); }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(Shown(), FiveCounted([](int bin) { return bin < 5 && bin != 2; }));
 }
 
 // Maps: x(n + 1) = x(n) + 1 from x(0) = 0, so x = n.

@@ -1,8 +1,6 @@
 // Plotter-driver descriptions: the file is read as a window's driver and,
 // when it loads, a short job is written through it (prolog, frame, moves,
 // lines, pens, page eject, epilog) to the null device.
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -12,11 +10,12 @@
 #include "memory.h"
 #include "platform_recorder.h"
 #include "plotter.h"
+#include "scratch_folder.h"
 #include "settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static std::string driver;
-    if (driver.empty()) driver = "/tmp/vr_fuzz_plotter_" + std::to_string(getpid()) + ".txt";
+    // In the program's own temporary folder, which goes when it ends.
+    static const std::string driver = ScratchPath("driver.txt");
     FILE *f = std::fopen(driver.c_str(), "wb");
     if (!f) std::abort();
     std::fwrite(data, 1, size, f);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@
 #include "graph_drawing.h"
 #include "graph_elements.h"
 #include "graph_pipeline.h"
+#include "invalid_trap.h"
 #include "memory.h"
 #include "platform.h"
 #include "platform_recorder.h"
 #include "pointdata.h"
 #include "recording_surface.h"
+#include "scratch_folder.h"
 #include "problem_settings.h"
 #include "settings.h"
 #include "stroke_font_table.h"
@@ -335,6 +338,14 @@ TEST_F(Elements, FractalsDrawKToTheNSegmentsAndAnUnboundedOrderNone) {
     e->begin = e->end = 40;  // 2^40 segments: not drawn, no division by zero
     Draw();
     EXPECT_EQ(surface.Count('L'), 0);
+
+    // A length typed as "nan" draws, under the word that traps an invalid
+    // operation too.
+    FreeElementCodeOf(&g);  // the lists are built again from the texts
+    SetText(e->text1, "nan 2");
+    e->begin = e->end = 1;
+    EXPECT_FALSE(TrapsOnInvalid([this] { Draw(); }));
+    EXPECT_EQ(surface.prims.size(), 3u);  // the start, then one per segment
 }
 
 TEST_F(Elements, AxesOnTheUnitSquareTickEveryFifthAndSkipTheOriginLabel) {
@@ -471,6 +482,48 @@ TEST_F(Elements, AClipBoxCutsPolylinesAtItsEdges) {
     EXPECT_EQ(ClipCut(1, 0, 5), 1e38);
     EXPECT_EQ(ClipCut(1, 2, 4), 2);
     std::remove(path.c_str());
+}
+
+// A point with a coordinate that is no number breaks the polyline, as a
+// NaN in place of an x does, in every kind of file and with a clip box too:
+// drawn, "0.5 nan" would be a line to the edge of the window. All under the
+// options' word, which traps an invalid operation.
+TEST_F(Elements, APointThatIsNoNumberBreaksTheDataCurve) {
+    const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+    const double points[][2] = {{0, 0}, {0.5, kNoNumber}, {0.5, 0.5}, {0.75, 0.5}, {0.25, kNoNumber}, {0.75, 0.75}};
+    const std::string text = ScratchPath("no number.txt"), single = ScratchPath("no number.single"),
+                      dbl = ScratchPath("no number.double");
+    FILE *t = std::fopen(text.c_str(), "w"), *f = std::fopen(single.c_str(), "wb"), *d = std::fopen(dbl.c_str(), "wb");
+    ASSERT_TRUE(t && f && d);
+    for (const auto &p : points) {
+        std::fprintf(t, "%g %g\n", p[0], p[1]);
+        const float pf[2] = {static_cast<float>(p[0]), static_cast<float>(p[1])};
+        std::fwrite(pf, sizeof pf, 1, f);
+        std::fwrite(p, sizeof p, 1, d);
+    }
+    std::fputs("nan 0.5\n", t);  // a NaN x, as before
+    for (FILE *file : {t, f, d}) std::fclose(file);
+
+    // Three polylines: a dot, one line, a dot.
+    const std::vector<Prim> want = {
+        {'P', Device(0, 0).first, Device(0, 0).second, Device(0, 0).first + 1, Device(0, 0).second + 1},
+        {'P', Device(0.5, 0.5).first, Device(0.5, 0.5).second, Device(0.5, 0.5).first + 1, Device(0.5, 0.5).second + 1},
+        {'L', Device(0.5, 0.5).first, Device(0.5, 0.5).second, Device(0.75, 0.5).first, Device(0.75, 0.5).second},
+        {'P', Device(0.75, 0.75).first, Device(0.75, 0.75).second, Device(0.75, 0.75).first + 1,
+         Device(0.75, 0.75).second + 1}};
+    GraphicsElement *e = Add(kElementData);
+    for (const std::string &name : {text, single, dbl, text + " -1 -1 1 1", dbl + " -1 -1 1 1"}) {
+        SCOPED_TRACE(name);
+        SetText(e->text1, name.c_str());
+        gRecorder.Reset();
+        EXPECT_FALSE(TrapsOnInvalid([this] { Draw(); }));
+        EXPECT_TRUE(gRecorder.boxes.empty());
+        EXPECT_EQ(surface.prims, want);
+    }
+    // A box that is no number holds no point.
+    SetText(e->text1, (text + " 0 0 1 nan").c_str());
+    EXPECT_FALSE(TrapsOnInvalid([this] { Draw(); }));
+    EXPECT_TRUE(surface.prims.empty());
 }
 
 TEST_F(Elements, AFaultInsideADataCurveClosesItsFileAndKeepsItsText) {
