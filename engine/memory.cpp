@@ -154,3 +154,22 @@ int CountDoubleConversions(const char *format) {
     }
     return conversions;
 }
+
+TextLine LongestLine(const char *text, size_t before, size_t after) {
+    TextLine longest = {1, 0};
+    unsigned number = 1;
+    size_t length = before;
+    for (const char *p = text ? text : "";; ++p) {
+        if (*p && *p != '\r' && *p != '\n') {
+            ++length;
+            continue;
+        }
+        if (!*p) length += after;
+        if (length > longest.length) longest = {number, length};
+        if (!*p) return longest;
+        if (p[0] == '\r' && p[1] == '\r' && p[2] == '\n') p += 2;
+        else if (p[0] == '\r' && p[1] == '\n') ++p;
+        ++number;
+        length = 0;
+    }
+}

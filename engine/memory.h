@@ -78,6 +78,17 @@ const char *UnescapeFormat(const char *text);
 // anything else. Formats from files pass here before they reach printf.
 int CountDoubleConversions(const char *format);
 
+// A text's longest line as a rich-edit control breaks it (at CR LF, a lone
+// CR or LF, and CR CR LF): its number, from 1 (the first of equally long
+// ones), and its length. before and after: characters that the line where
+// the text begins already holds before it, and the line where it ends after
+// it, for a text put into the middle of a line. A null text is empty.
+struct TextLine {
+    unsigned number;
+    size_t length;
+};
+TextLine LongestLine(const char *text, size_t before = 0, size_t after = 0);
+
 // Whether two texts are the same: strcmp's equality by a loop of its own,
 // where strcmp would be a call into the C runtime's library on paths that
 // look texts up at every point.

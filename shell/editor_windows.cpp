@@ -31,6 +31,14 @@ namespace {
 constexpr DWORD kControlStyle = 0x5030E0C4;
 constexpr int kEditorHelpTopic = 1005;
 constexpr char kEditorMenuName[] = "VR_EDIT";
+// The longest line an editor takes: what a problem-file line holds, so
+// that every line the problem reader takes whole fits, where a longer one
+// could never be stored back as it is. The control's time to lay out or
+// paint one line grows with the square of its length (under Wine, twice
+// the line takes about four times as long), so a line of a megabyte held
+// the program for many minutes. The notes editor is the same control and
+// takes the same lines.
+constexpr size_t kEditorLineLimit = kProblemLineSize;
 
 struct Editor {
     HWND window, control, status;
@@ -116,15 +124,67 @@ void ShowHeldText(Editor &e) {
     e.cut = e.text && std::strlen(e.text) > static_cast<size_t>(kEditorTextLimit);
 }
 
-// A text beyond the control's limit is refused before it reaches the
-// control: cut, it could never be stored whole, and a rich-edit control
-// laying out megabytes of one line does not come back for minutes.
+// A text beyond the control's limits is refused before it reaches the
+// control: cut, it could never be stored whole, and a line too long for
+// the control would hold the program while it is laid out.
 bool RefuseTextBeyondLimit(const char *text) {
     const size_t length = text ? std::strlen(text) : 0;
-    if (length <= static_cast<size_t>(kEditorTextLimit)) return false;
-    ShowErrorBoxFormatted(IDS_EDITOR_TEXT_TOO_LONG, static_cast<unsigned long>(length),
-                          static_cast<unsigned long>(kEditorTextLimit));
+    if (length > static_cast<size_t>(kEditorTextLimit)) {
+        ShowErrorBoxFormatted(IDS_EDITOR_TEXT_TOO_LONG, static_cast<unsigned long>(length),
+                              static_cast<unsigned long>(kEditorTextLimit));
+        return true;
+    }
+    const TextLine line = LongestLine(text);
+    if (line.length <= kEditorLineLimit) return false;
+    ShowErrorBoxFormatted(IDS_EDITOR_LINE_TOO_LONG, static_cast<unsigned long>(line.number),
+                          static_cast<unsigned long>(line.length), static_cast<unsigned long>(kEditorLineLimit));
     return true;
+}
+
+// The longest line the clipboard's text would make in the control, put in
+// place of the selection: its number in the control's text from 1; length
+// 0 when there is no text to paste.
+TextLine PastedLongestLine(HWND control) {
+    TextLine line = {1, 0};
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(control)) return line;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char *text = static_cast<const char *>(GlobalLock(data))) {
+            CHARRANGE selection = {0, 0};
+            SendMessageA(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+            const LRESULT first = SendMessageA(control, EM_EXLINEFROMCHAR, 0, selection.cpMin);
+            const LRESULT last = SendMessageA(control, EM_EXLINEFROMCHAR, 0, selection.cpMax);
+            const LRESULT firstStart = SendMessageA(control, EM_LINEINDEX, first, 0);
+            const LRESULT lastStart = SendMessageA(control, EM_LINEINDEX, last, 0);
+            const LRESULT lastEnd = lastStart + SendMessageA(control, EM_LINELENGTH, lastStart, 0);
+            line = LongestLine(text, static_cast<size_t>(selection.cpMin - firstStart),
+                               static_cast<size_t>(lastEnd > selection.cpMax ? lastEnd - selection.cpMax : 0));
+            line.number += static_cast<unsigned>(first);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return line;
+}
+
+// A paste that would make a line longer than an editor takes is refused
+// before the control takes it (and lays the line out): the text stays.
+bool RefusePasteBeyondLineLimit(HWND control) {
+    const TextLine line = PastedLongestLine(control);
+    if (line.length <= kEditorLineLimit) return false;
+    ShowErrorBoxFormatted(IDS_EDITOR_PASTE_LINE_TOO_LONG, static_cast<unsigned long>(line.number),
+                          static_cast<unsigned long>(line.length), static_cast<unsigned long>(kEditorLineLimit));
+    return true;
+}
+
+WNDPROC gPreviousControlProc;
+
+// The pastes a user asks for pass here: the Paste command (menu and context
+// menu), and the keys that the control takes as one (Ctrl+V, Shift+Insert).
+LRESULT CALLBACK EditorControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool pasteKey = message == WM_KEYDOWN && ((wParam == 'V' && GetKeyState(VK_CONTROL) < 0) ||
+                                                     (wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0));
+    if ((message == WM_PASTE || pasteKey) && RefusePasteBeyondLineLimit(control)) return 0;
+    return CallWindowProcA(gPreviousControlProc, control, message, wParam, lParam);
 }
 
 bool RefuseCutText(const Editor &e) {
@@ -149,6 +209,8 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA *cs) {
         e.window = e.control = e.status = nullptr;
         return -1;
     }
+    gPreviousControlProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(e.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorControlProc)));
     SendMessageA(e.control, EM_SETEVENTMASK, 0, ENM_SELCHANGE);
     e.lastStart = e.lastEnd = -1;
     SendMessageA(e.control, EM_EXLIMITTEXT, 0, kEditorTextLimit);

@@ -1208,6 +1208,14 @@ int EditorsOf(DWORD pid) {
     return c.count;
 }
 
+// The rich-edit control of the editor that command (Notes, All settings)
+// opens, and the editor; null when none opens.
+HWND OpenEditorControl(Program &p, int command, HWND *editor) {
+    PostMessageA(p.Frame(), WM_COMMAND, command, 0);
+    *editor = WaitEditor(p.Pid());
+    return *editor ? FindWindowExA(*editor, nullptr, "RICHEDIT", nullptr) : nullptr;
+}
+
 // The decay problem with a rate parameter a: x' = -a x.
 std::string RateProblem(double a, const std::string &outputFile) {
     std::string text = DecayProblem(2, outputFile, "-a*x");
@@ -5470,44 +5478,180 @@ TEST_F(AppTest, SavePointsRefusesNumbersThatAreNotFiniteAndKeepsItsDialogOpen) {
 }
 
 // A problem whose first equation is longer than the All settings editor
-// holds: at the line error, Yes refuses the editor with a message that
-// gives both lengths, at once; the program answers and the file stays.
-TEST_F(AppTest, AProblemTextBeyondTheEditorsLimitIsRefusedWithAMessageNotOpenedCut) {
-    const std::string folder = OwnTempFolder("editor_limit");
-    const std::string problem = folder + "long.vr";
-    std::string text = ReadFile(Source("examples/lorenz.vr"));
+// takes, as a whole text or as one line: at the line error, Yes refuses the
+// editor at once with a message that gives the text's length, or the line's
+// number and length; the program answers and the file stays. A line just
+// within opens. A line of a megabyte once held the program for many minutes
+// while the control laid it out.
+TEST_F(AppTest, AProblemTextBeyondTheEditorsLimitsIsRefusedWithAMessageNotOpened) {
+    const std::string lorenz = ReadFile(Source("examples/lorenz.vr"));
     const std::string first = "sigma*(y-x)\r\n";
-    const size_t at = text.find(first);
+    const size_t at = lorenz.find(first);
     ASSERT_NE(at, std::string::npos);
-    std::string equation = "sigma*(y-x)";
-    while (equation.size() <= 0x100000) equation += "+0*x";
-    text.replace(at, first.size() - 2, equation);
-    WriteFile(problem, text);
-    const size_t line = CountOf(text.substr(0, at), "\r\n") + 1;
+    ASSERT_NE(lorenz.find("[Notes]\r\n"), std::string::npos);
+    const size_t line = CountOf(lorenz.substr(0, at), "\r\n") + 1;
+    enum Outcome { kWholeRefused, kLineRefused, kOpens };
+    const struct {
+        size_t length;
+        Outcome outcome;
+    } cases[] = {
+        {0x100001, kWholeRefused},
+        {1000000, kLineRefused},
+        {20481, kLineRefused},
+        {20480, kOpens},
+    };
+    const std::string folder = OwnTempFolder("editor_limit");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string problem = folder + "long.vr";
+        std::string equation = "sigma*(y-x)";
+        while (equation.size() + 4 <= c.length) equation += "+0*x";
+        equation.resize(c.length, ' ');
+        std::string text = lorenz;
+        // A line no table takes: a line error also where the equation is read whole.
+        text.insert(text.find("[Notes]\r\n"), "Not a key of any table\r\n");
+        text.replace(at, first.size() - 2, equation);
+        WriteFile(problem, text);
+        {
+            Program p("\"" + problem + "\"");
+            Box error = p.WaitBox();
+            ASSERT_NE(error.window, nullptr);
+            EXPECT_NE(error.text.find("Error in problem line #"), std::string::npos) << error.text;
+            p.Press(error, IDYES);
+            ASSERT_TRUE(WaitGoneOrHidden(error.window));
+            if (c.outcome == kOpens) {
+                HWND editor = WaitEditor(p.Pid(), nullptr, 600000);
+                ASSERT_NE(editor, nullptr);
+                HWND control = FindWindowExA(editor, nullptr, "RICHEDIT", nullptr);
+                ASSERT_NE(control, nullptr);
+                EXPECT_EQ(Text(control), text);
+                PostMessageA(editor, WM_COMMAND, IDM_EDITOR_ABANDON, 0);
+                ASSERT_TRUE(WaitGone(editor, 600000));
+            } else {
+                Box refused = p.WaitBox(120000, error.window);
+                ASSERT_NE(refused.window, nullptr);
+                const std::string expected =
+                    c.outcome == kWholeRefused
+                        ? "The text has " + std::to_string(text.size()) +
+                              " characters, more than the 1048576 the editor holds."
+                        : "Line " + std::to_string(line) + " of the text has " + std::to_string(c.length) +
+                              " characters, more than the 20480 the editor shows in one line.";
+                EXPECT_NE(refused.text.find(expected), std::string::npos) << refused.text;
+                EXPECT_EQ(EditorsOf(p.Pid()), 0);
+                p.Press(refused, IDOK);
+                ASSERT_TRUE(WaitGoneOrHidden(refused.window));
+            }
+            ASSERT_NE(p.WaitFrame(), nullptr);
+            ASSERT_TRUE(p.WaitIdle());
+            EXPECT_EQ(EditorsOf(p.Pid()), 0);
+            PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+            if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+            EXPECT_EQ(p.WaitExit(), 0u);
+        }
+        EXPECT_EQ(ReadFile(problem), text);
+    }
+    RemoveOwnTempFolder(folder);
+}
+
+// Every other way a line too long for the editor comes in is refused with
+// its number and length, before the control takes it, and the editor keeps
+// its text: the held notes, the whole problem in All settings, a file
+// opened in the editor, and a paste, whose line joins the text before and
+// after the selection (by the command and by Ctrl+V). A paste that makes a
+// line just within is taken.
+TEST_F(AppTest, ALineTooLongForTheEditorIsRefusedHoweverItComesIn) {
+    const std::string folder = OwnTempFolder("editor_line");
+    const std::string problem = folder + "decay.vr", file = folder + "long.txt";
+    const std::string longLine(20481, 'n');
+    WriteFile(problem, DecayProblem(2, "") + "[Notes]\r\nShort\r\n" + longLine + "\r\n");
+    WriteFile(file, "One\r\nTwo\r\n" + longLine + "\r\nFour\r\n");
+    const std::string beyond = " characters, more than the 20480 the editor shows in one line.";
     {
         Program p("\"" + problem + "\"");
-        Box error = p.WaitBox();
-        ASSERT_NE(error.window, nullptr);
-        EXPECT_NE(error.text.find("line #" + std::to_string(line)), std::string::npos) << error.text;
-        p.Press(error, IDYES);
-        ASSERT_TRUE(WaitGoneOrHidden(error.window));
-        Box refused = p.WaitBox(120000, error.window);
-        ASSERT_NE(refused.window, nullptr);
-        EXPECT_NE(refused.text.find("The text has " + std::to_string(text.size()) +
-                                    " characters, more than the 1048576 the editor holds."),
-                  std::string::npos)
-            << refused.text;
-        EXPECT_EQ(EditorsOf(p.Pid()), 0);
-        p.Press(refused, IDOK);
-        ASSERT_TRUE(WaitGoneOrHidden(refused.window));
         ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
         ASSERT_TRUE(p.WaitIdle());
-        EXPECT_EQ(EditorsOf(p.Pid()), 0);
+        const LRESULT changed = p.Hook(kTestHookProblemChanged);
+        for (int command : {IDM_NOTES, IDM_ALL_SETTINGS}) {
+            SCOPED_TRACE(command);
+            PostMessageA(p.Frame(), WM_COMMAND, command, 0);
+            Box refused = p.WaitBox();
+            ASSERT_NE(refused.window, nullptr);
+            EXPECT_NE(refused.text.find(" of the text has 20481" + beyond), std::string::npos) << refused.text;
+            if (command == IDM_NOTES) {
+                EXPECT_EQ(refused.text.find("Line 2 of"), 0u) << refused.text;
+            }
+            EXPECT_EQ(EditorsOf(p.Pid()), 0);
+            p.Press(refused, IDOK);
+            ASSERT_TRUE(WaitGoneOrHidden(refused.window));
+            ASSERT_TRUE(p.WaitIdle());
+            EXPECT_EQ(EditorsOf(p.Pid()), 0);
+        }
+        EXPECT_EQ(p.Hook(kTestHookProblemChanged), changed);
         PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
         if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
         EXPECT_EQ(p.WaitExit(), 0u);
     }
-    EXPECT_EQ(ReadFile(problem), text);
+    WriteFile(problem, DecayProblem(2, ""));
+    {
+        Program p("\"" + problem + "\"");
+        ASSERT_NE(p.WaitFrame(), nullptr);
+        ASSERT_TRUE(p.WaitChildren(2));
+        HWND editor = nullptr;
+        HWND control = OpenEditorControl(p, IDM_NOTES, &editor);
+        ASSERT_NE(control, nullptr);
+        TypeInto(control, "0123456789");
+
+        PostMessageA(editor, WM_COMMAND, IDM_OPEN, 0);
+        ASSERT_TRUE(AnswerFileDialog(p, file));
+        Box refused = p.WaitBox();
+        ASSERT_NE(refused.window, nullptr);
+        EXPECT_NE(refused.text.find("Line 3 of the text has 20481" + beyond), std::string::npos) << refused.text;
+        p.Press(refused, IDOK);
+        ASSERT_TRUE(WaitGoneOrHidden(refused.window));
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(Text(control), "0123456789");
+
+        // Pasted at column 6 of the one line "0123456789": five characters
+        // before, five after.
+        const struct {
+            std::string text;
+            bool byKeys;
+            unsigned line;
+        } pastes[] = {
+            {std::string(20471, 'p'), false, 1},
+            {"ab\r\n" + std::string(20476, 'p'), false, 2},
+            {std::string(20471, 'p'), true, 1},
+        };
+        for (const auto &paste : pastes) {
+            SCOPED_TRACE(std::to_string(paste.line) + (paste.byKeys ? " keys" : " command"));
+            PutClipboardText(CF_TEXT, paste.text);
+            SendMessageA(control, EM_SETSEL, 5, 5);
+            if (paste.byKeys) PressKeys(editor, {VK_CONTROL, 'V'});
+            else PostMessageA(editor, WM_COMMAND, IDM_EDIT_PASTE, 0);
+            refused = p.WaitBox();
+            ASSERT_NE(refused.window, nullptr);
+            EXPECT_NE(refused.text.find("Pasted, line " + std::to_string(paste.line) +
+                                        " would have 20481 characters, more than the 20480"),
+                      std::string::npos)
+                << refused.text;
+            p.Press(refused, IDOK);
+            ASSERT_TRUE(WaitGoneOrHidden(refused.window));
+            ASSERT_TRUE(p.WaitIdle());
+            EXPECT_EQ(Text(control), "0123456789");
+        }
+        PutClipboardText(CF_TEXT, std::string(20470, 'p'));
+        SendMessageA(control, EM_SETSEL, 5, 5);
+        PostMessageA(editor, WM_COMMAND, IDM_EDIT_PASTE, 0);
+        ASSERT_TRUE(WaitCondition([&] { return Text(control).size() == 20480; }, 600000));
+        EXPECT_EQ(Text(control), "01234" + std::string(20470, 'p') + "56789");
+        EXPECT_EQ(FindOf(p.Pid(), "#32770"), nullptr);
+        PostMessageA(editor, WM_COMMAND, IDM_EDITOR_ABANDON, 0);
+        ASSERT_TRUE(WaitGone(editor, 600000));
+        PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
+        if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+        EXPECT_EQ(p.WaitExit(), 0u);
+    }
     RemoveOwnTempFolder(folder);
 }
 

@@ -233,6 +233,50 @@ TEST(UnescapeFormatTest, LongestProblemLineFits) {
     EXPECT_EQ(std::strlen(UnescapeFormat(text.c_str())), 20480u);
 }
 
+// Lines end as the editors' rich-edit control ends them: CR LF, a lone CR
+// or LF, and CR CR LF are one line end each, LF CR two.
+TEST(LongestLineTest, NumberAndLengthOfTheFirstLongestLine) {
+    struct Case {
+        const char *text;
+        size_t before, after;
+        unsigned number;
+        size_t length;
+    } cases[] = {
+        {"", 0, 0, 1, 0},
+        {"abc", 0, 0, 1, 3},
+        {"ab\r\nabcd\r\nabc", 0, 0, 2, 4},
+        {"abcd\nabcd", 0, 0, 1, 4},  // the first of equal ones
+        {"a\rabc\nab", 0, 0, 2, 3},
+        {"a\r\r\nabc", 0, 0, 2, 3},
+        {"a\n\rabc", 0, 0, 3, 3},
+        {"ab\r\n", 0, 0, 1, 2},
+        {"\r\n\r\nabc\r\n", 0, 0, 3, 3},
+        {"a\tb c", 0, 0, 1, 5},
+        // Put into the middle of a line: its two parts join the text's
+        // first and last lines, or its only one.
+        {"abc", 4, 5, 1, 12},
+        {"ab\r\nabc\r\nab", 4, 0, 1, 6},
+        {"ab\r\nabc\r\nab", 0, 5, 3, 7},
+        {"ab\r\nabcdefgh\r\nab", 4, 5, 2, 8},
+        {"\r\n", 4, 5, 2, 5},
+    };
+    for (const Case &c : cases) {
+        const TextLine line = LongestLine(c.text, c.before, c.after);
+        EXPECT_EQ(line.number, c.number) << c.text << " " << c.before << " " << c.after;
+        EXPECT_EQ(line.length, c.length) << c.text << " " << c.before << " " << c.after;
+    }
+    const TextLine none = LongestLine(nullptr);
+    EXPECT_EQ(none.number, 1u);
+    EXPECT_EQ(none.length, 0u);
+}
+
+TEST(LongestLineTest, AMegabyteLineAmongShortOnes) {
+    const std::string text = "ab\r\n" + std::string(1000000, 'x') + "\r\n" + std::string(20480, 'y');
+    const TextLine line = LongestLine(text.c_str());
+    EXPECT_EQ(line.number, 2u);
+    EXPECT_EQ(line.length, 1000000u);
+}
+
 TEST(ParseDigitsTest, StopsAtFirstNonDigitAndLeavesPositionOnLastDigit) {
     const char *text = "7fz";
     const char *p = text;
