@@ -6,10 +6,10 @@
 // starts the program on the problem with /r, waits until the first run is
 // over and its text window holds every kept row, then chooses Start and,
 // for `seconds` (default 60) from then on, sends a message to the frame
-// every 50 ms and times its answer. Once that time and the run are over it
-// reads the text window's whole text (which first puts every kept row into
-// its control). Prints one line: the worst answer, the read, the rows read
-// and the rows of the first run's window, in seconds and rows.
+// every 50 ms and times its answer. As soon as the run is over it reads the
+// text window's whole text (which first puts every kept row into its
+// control). Prints one line: the worst answer, the read, the rows read and
+// the rows of the first run's window, in seconds and rows.
 #include <windows.h>
 
 #include <cstdio>
@@ -97,6 +97,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     const double seconds = argc > 3 ? std::atof(argv[3]) : 60;
+    // The program answers its test hooks only when asked to.
+    SetEnvironmentVariableA("VR_TEST_HOOKS", "1");
     std::string command = std::string("\"") + argv[1] + "\" /r \"" + argv[2] + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -114,16 +116,27 @@ int main(int argc, char **argv) {
         PostMessageA(frame, WM_COMMAND, IDM_START, 0);
         const double start = Now();
         double worst = 0;
+        double read = -1;
+        size_t rows = 0;
+        // The text is read as soon as the run is over, before the program
+        // has given the control its rows while idle.
+        auto readWhenOver = [&] {
+            if (read >= 0 || Ask(frame, kTestHookMessage, kTestHookRunning) != 0) return;
+            const double asked = Now();
+            rows = Rows(Read(TextControl(frame)));
+            read = Now() - asked;
+        };
         while (Now() - start < seconds) {
             const double asked = Now();
             Ask(frame, WM_NULL);
             if (Now() - asked > worst) worst = Now() - asked;
+            readWhenOver();
             Sleep(50);
         }
-        while (Ask(frame, kTestHookMessage, kTestHookRunning) != 0) Sleep(50);
-        const double asked = Now();
-        const size_t rows = Rows(Read(TextControl(frame)));
-        const double read = Now() - asked;
+        while (read < 0) {
+            readWhenOver();
+            Sleep(50);
+        }
         std::printf("worst answer %.3f s, read %.3f s, %u rows read, %u rows after the first run\n", worst, read,
                     static_cast<unsigned>(rows), static_cast<unsigned>(first));
         status = 0;

@@ -51,7 +51,8 @@ for c in "${cases[@]}"; do
     read -r name last lines <<<"$c"
     make_problem "$name" "$last" "$lines"
     echo "text_window_bench: $name (Last value $last, Lines $lines)" >&2
-    line=$(wine "$probe" "$work/Vantorel.exe" "$windows_work\\$name.vr" 60 2>/dev/null | tr -d '\r')
+    line=$(wine "$probe" "$work/Vantorel.exe" "$windows_work\\$name.vr" 60 2>"$work/$name.err" | tr -d '\r')
+    [ -n "$line" ] || sed "s/^/  /" "$work/$name.err" >&2
     echo "  $line" >&2
     worst[$name]=$(sed -n 's/^worst answer \([0-9.]*\) s.*/\1/p' <<<"$line")
     read[$name]=$(sed -n 's/.*read \([0-9.]*\) s.*/\1/p' <<<"$line")
