@@ -5141,7 +5141,10 @@ TEST_F(AppTest, AnElementsTextCorrectedInTheCompilerErrorIsTheOneItKeepsAndSaves
 
 // A graph-window section with a bad value, pasted after a run, is refused
 // with its line, whichever answer the user gives; the run's graph keeps
-// every point, and the problem is as unchanged as it was.
+// every point, and the problem is as unchanged as it was. A header that
+// names the graph by its handle, as All settings shows it, is no placement:
+// the paste makes a window of its own, failed or not, and never takes the
+// graph.
 TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
     const std::string problem = Path("decay.vr");
     WriteFile(problem, DecayProblem(2, ""));
@@ -5157,21 +5160,41 @@ TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
     const LRESULT points = p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph));
     ASSERT_GT(points, 0);
     const LRESULT changed = p.Hook(kTestHookProblemChanged);
-    for (int answer : {IDNO, IDYES}) {
-        PutClipboardText(windowFormat,
-                         ";\r\n[Graphics window] = 0,0,0.5,0.5,0\r\nTitle = bad1\r\nMin. X = abc\r\n");
-        PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
-        Box error = p.WaitBox(60000);
-        ASSERT_NE(error.window, nullptr) << answer;
-        EXPECT_NE(error.text.find("Error in problem line #4"), std::string::npos) << error.text;
-        p.Press(error, answer);
-        ASSERT_TRUE(WaitGoneOrHidden(error.window));
-        ASSERT_TRUE(p.WaitIdle());
-        EXPECT_EQ(p.Hook(kTestHookChildCount), 2) << answer;
-        EXPECT_EQ(Children(frame).size(), 2u) << answer;
-        EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points) << answer;
-        EXPECT_EQ(p.Hook(kTestHookProblemChanged), changed) << answer;
+    const std::string title = Text(graph);
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(graph)));
+    auto section = [](const std::string &header, const char *lines) {
+        return ";\r\n[Graphics window] = " + header + "\r\n" + lines;
+    };
+    for (const std::string header : {std::string("0,0,0.5,0.5,0"), std::string(handle)}) {
+        for (int answer : {IDNO, IDYES}) {
+            PutClipboardText(windowFormat, section(header, "Title = bad\r\nMin. X = abc\r\n"));
+            PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
+            Box error = p.WaitBox(60000);
+            ASSERT_NE(error.window, nullptr) << header << " " << answer;
+            EXPECT_NE(error.text.find("Error in problem line #4"), std::string::npos) << error.text;
+            p.Press(error, answer);
+            ASSERT_TRUE(WaitGoneOrHidden(error.window));
+            ASSERT_TRUE(p.WaitIdle());
+            ASSERT_TRUE(IsWindow(graph)) << header << " " << answer;
+            EXPECT_EQ(Text(graph), title) << header << " " << answer;
+            EXPECT_EQ(p.Hook(kTestHookChildCount), 2) << header << " " << answer;
+            EXPECT_EQ(Children(frame).size(), 2u) << header << " " << answer;
+            EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points) << header << " " << answer;
+            EXPECT_EQ(p.Hook(kTestHookProblemChanged), changed) << header << " " << answer;
+        }
     }
+    PutClipboardText(windowFormat, section(handle, "Title = good\r\n"));
+    PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
+    ASSERT_TRUE(WaitChildCount(p, 3));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(Text(graph), title);
+    EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points);
+    EXPECT_TRUE(WaitCondition([&] {
+        for (HWND child : Children(frame))
+            if (child != graph && Text(child) == "good") return true;
+        return false;
+    }));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);
