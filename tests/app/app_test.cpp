@@ -27,6 +27,7 @@
 
 #include "crash_recovery.h"
 #include "resource_ids.h"
+#include "scratch_folder.h"
 #include "test_hooks.h"
 #include "test_printer.h"
 #include "win32_modal.h"
@@ -5083,6 +5084,54 @@ TEST_F(AppTest, ASaveKilledHalfwayLeavesItsTemporaryFileNamedAfterTheProblem) {
     EXPECT_EQ(f, INVALID_HANDLE_VALUE) << found.cFileName;
     if (f != INVALID_HANDLE_VALUE) FindClose(f);
     DeleteFileA(temporary.c_str());
+}
+
+// A name of 257 characters, which the system takes, has no room for the
+// temporary name made by adding to it: Save as goes through a short name
+// in the same folder, replaces the older file in one step, and leaves a
+// file that had that short name as it was.
+TEST_F(AppTest, SaveAsTakesANameWithNoRoomForATemporaryNameMadeFromIt) {
+    const std::string problem = ScratchPath("decay.vr"), copy = ScratchPath("copy.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    const std::string folder = ScratchPath(std::string(100, 'f')) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string name = folder + std::string(257 - folder.size() - 3, 'n') + ".vr", theirs = folder + "~";
+    ASSERT_EQ(name.size(), 257u);
+    WriteFile(name, "old");
+    WriteFile(theirs, "theirs");
+    ASSERT_EQ(ReadFile(name), "old");
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, name));
+    Box overwrite = p.WaitBox();
+    ASSERT_NE(overwrite.window, nullptr);
+    EXPECT_EQ(overwrite.caption, "Vantorel") << overwrite.text;
+    p.Press(overwrite, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(overwrite.window));
+    ASSERT_TRUE(WaitCondition([&] { return ReadFile(name) != "old" || FindOf(p.Pid(), "#32770"); }));
+    Box refused = p.WaitBox(1000);
+    ASSERT_EQ(refused.window, nullptr) << refused.caption << ": " << refused.text;
+    EXPECT_EQ(ReadFile(theirs), "theirs");
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE f = FindFirstFileA((folder + "*").c_str(), &found);
+    for (bool more = f != INVALID_HANDLE_VALUE; more; more = FindNextFileA(f, &found))
+        if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, "..")) names.push_back(found.cFileName);
+    if (f != INVALID_HANDLE_VALUE) FindClose(f);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{name.substr(folder.size()), "~"})) << "no temporary file stays";
+
+    // What the long name got is the problem whole, as a name with room saves it.
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, copy));
+    ASSERT_TRUE(WaitTitleHas(p, "copy.vr"));
+    EXPECT_EQ(ReadFile(name), ReadFile(copy));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
 }
 
 

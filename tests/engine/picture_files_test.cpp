@@ -21,6 +21,7 @@
 #include "placeable_wmf.h"
 #include "pointdata.h"
 #include "safe_save.h"
+#include "save_temporary.h"
 #include "save_points.h"
 #include "scratch_folder.h"
 #include "test_heap.h"
@@ -450,6 +451,50 @@ TEST(SafeSave, FailedSaveKeepsTheOldFile) {
     errno = 0;
     EXPECT_FALSE(BeginSafeSave(&save, At("no_such_folder/x").c_str(), 0));
     EXPECT_NE(errno, 0);
+}
+
+// The temporary names: the target's with the suffix, then short ones in its
+// folder, none longer than the target's own name.
+TEST(SafeSave, TemporaryNames) {
+    const struct {
+        const char *path;
+        unsigned index;
+        const char *name;  // null: none
+    } cases[] = {
+        {"dir/abc.txt", 0, "dir/abc.txt.vr~"}, {"dir/abc.txt", 1, "dir/~"},     {"dir/abc.txt", 2, "dir/~0"},
+        {"dir/abc.txt", 37, "dir/~z"},         {"dir/abc.txt", 38, "dir/~00"},  {"dir/abc.txt", 1001, nullptr},
+        {"C:\\d\\ab", 37, "C:\\d\\~z"},    {"C:\\d\\ab", 38, nullptr},   {"C:x", 1, "C:~"},
+        {"x", 1, "~"},                          {"x", 2, nullptr},               {"dir/", 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        char name[32];
+        const int made = SaveTemporaryName(c.path, kSaveTemporarySuffix, c.index, name);
+        EXPECT_EQ(made, c.name != nullptr) << c.path << " " << c.index;
+        if (made && c.name) {
+            EXPECT_STREQ(name, c.name) << c.path << " " << c.index;
+        }
+    }
+}
+
+// A target whose name is the longest the system takes leaves no room for
+// the suffix: the save goes through a short name beside it, never one that
+// a file has.
+TEST(SafeSave, TheLongestNameTheSystemTakesIsSavedThroughAShortName) {
+    const std::string name = LongestScratchName(), target = ScratchPath(name), theirs = ScratchPath("~");
+    ASSERT_GT(name.size(), 2u);
+    WriteFile(target, Bytes{'o', 'l', 'd'});
+    WriteFile(theirs, Bytes{'t'});
+    ASSERT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd'}));
+    SafeSave save;
+    ASSERT_TRUE(BeginSafeSave(&save, target.c_str(), 1)) << std::strerror(errno);
+    EXPECT_EQ(std::string(save.temporary), ScratchPath("~0"));
+    std::fputs("+", save.file);
+    EXPECT_TRUE(CommitSafeSave(&save));
+    EXPECT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd', '+'}));
+    EXPECT_EQ(ReadFile(theirs), Bytes{'t'});
+    EXPECT_TRUE(ReadFile(ScratchPath("~0")).empty()) << "no temporary file left";
+    std::remove(target.c_str());
+    std::remove(theirs.c_str());
 }
 
 // ---- Saving points
