@@ -15,6 +15,9 @@
 
 namespace {
 
+// The longest path the Win32 calls take (MAX_PATH less its terminator), and
+// the longest name of one file on NTFS and on POSIX file systems (NAME_MAX).
+constexpr size_t kLongestPath = 259, kLongestName = 255;
 // More than any folder holds of them.
 constexpr unsigned kShortNames = 1000;
 const char kShortDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -36,27 +39,31 @@ FILE *CreateNewFile(const char *name) {
 
 }  // namespace
 
-int SaveTemporaryName(const char *path, const char *suffix, unsigned index, char *name) {
-    const size_t n = std::strlen(path);
-    if (index == 0) {
-        std::memcpy(name, path, n);
-        std::strcpy(name + n, suffix);
-        return 1;
-    }
-    if (index > kShortNames) return 0;
+SaveTemporaryKind SaveTemporaryName(const char *path, const char *suffix, unsigned index, char *name) {
+    const size_t n = std::strlen(path), added = std::strlen(suffix);
     size_t folder = n;
     while (folder && !IsSeparator(path[folder - 1])) --folder;
-    // "~" and index - 1 in bijective base 36: each name once, shortest first.
+    const size_t own = n - folder;
+    // A path that names no file (a folder) gets the long name, refused there
+    // as the target is.
+    if ((n + added <= kLongestPath && own + added <= kLongestName) || own == 0) {
+        if (index > 0) return kTemporaryNone;
+        std::memcpy(name, path, n);
+        std::memcpy(name + n, suffix, added + 1);
+        return kTemporaryNamed;
+    }
+    if (index >= kShortNames) return kTemporaryNone;
+    // "~" and index in bijective base 36: each name once, shortest first.
     char digits[8];
     size_t count = 0;
-    for (unsigned k = index - 1; k; k = (k - 1) / 36) digits[count++] = kShortDigits[(k - 1) % 36];
-    if (1 + count > n - folder) return 0;
+    for (unsigned k = index; k; k = (k - 1) / 36) digits[count++] = kShortDigits[(k - 1) % 36];
+    if (1 + count > own) return kTemporaryNone;
     std::memcpy(name, path, folder);
     char *at = name + folder;
     *at++ = '~';
     while (count) *at++ = digits[--count];
     *at = 0;
-    return 1;
+    return kTemporaryShort;
 }
 
 FILE *CreateSaveTemporary(const char *path, const char *suffix, char *name) {

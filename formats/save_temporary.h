@@ -4,16 +4,22 @@
 #pragma once
 #include <cstdio>
 
-// The temporary names for path, best first. Index 0 is path with suffix
-// added ("points.txt.vr~"), so that one left behind by a kill says what it
-// is. Where the system refuses that name (the target's may leave no room
-// for the suffix), indices 1 and up give short names in the same folder,
-// none longer than the target's own name, so that the system takes them
-// wherever it takes the target: "~", "~0" to "~z", "~00" and so on. Such a
-// name is created only where no file is, so that it never takes the place
-// of a file of the user's. name holds strlen(path) + strlen(suffix) + 1
-// characters. 0 past the last name.
-int SaveTemporaryName(const char *path, const char *suffix, unsigned index, char *name);
+enum SaveTemporaryKind {
+    kTemporaryNone,   // past the last name
+    kTemporaryNamed,  // the target's own name with the suffix: opened over a file left by a kill
+    kTemporaryShort,  // a short name: created only where no file is
+};
+
+// The temporary names for path, in the order to try them. The target's name
+// with suffix added ("points.txt.vr~"), so that one left behind by a kill
+// says what it is, is the only one where it fits the system's limits. Where
+// the target's name leaves no room for the suffix, short names in the same
+// folder follow instead, none longer than the target's own name, so that
+// the system takes them wherever it takes the target: "~", "~0" to "~z",
+// "~00" and so on; created only where no file is, such a name never takes
+// the place of a file of the user's. name holds strlen(path) +
+// strlen(suffix) + 1 characters.
+SaveTemporaryKind SaveTemporaryName(const char *path, const char *suffix, unsigned index, char *name);
 
 enum SaveTemporaryOpen { kTemporaryOpened, kTemporaryTaken, kTemporaryFailed };
 
@@ -24,12 +30,12 @@ enum SaveTemporaryOpen { kTemporaryOpened, kTemporaryTaken, kTemporaryFailed };
 // left where open leaves it.
 template <class Open>
 bool OpenSaveTemporary(const char *path, const char *suffix, char *name, Open open) {
-    for (unsigned i = 0; SaveTemporaryName(path, suffix, i, name); ++i) {
-        const SaveTemporaryOpen result = open(static_cast<const char *>(name), i > 0);
-        if (result == kTemporaryOpened) return true;
-        if (i > 0 && result != kTemporaryTaken) return false;
+    for (unsigned i = 0;; ++i) {
+        const SaveTemporaryKind kind = SaveTemporaryName(path, suffix, i, name);
+        if (kind == kTemporaryNone) return false;
+        const SaveTemporaryOpen result = open(static_cast<const char *>(name), kind == kTemporaryShort);
+        if (result != kTemporaryTaken) return result == kTemporaryOpened;
     }
-    return false;
 }
 
 // The same through the C library: the file open for writing ("wb"), or

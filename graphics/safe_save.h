@@ -6,8 +6,8 @@
 
 // The temporary file is named after the file it replaces, with this added
 // ("points.txt.vr~"), so that one left behind by a kill says what it is;
-// where the system refuses that name, a short one in the same folder
-// (save_temporary.h).
+// where that name would pass the system's limits, a short one in the same
+// folder (save_temporary.h).
 extern const char kSaveTemporarySuffix[5];  // ".vr~"
 
 struct SafeSave {

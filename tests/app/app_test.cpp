@@ -5215,7 +5215,7 @@ TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
     auto section = [](const std::string &header, const char *lines) {
         return ";\r\n[Graphics window] = " + header + "\r\n" + lines;
     };
-    for (const std::string header : {std::string("0,0,0.5,0.5,0"), std::string(handle)}) {
+    for (const std::string &header : {std::string("0,0,0.5,0.5,0"), std::string(handle)}) {
         for (int answer : {IDNO, IDYES}) {
             PutClipboardText(windowFormat, section(header, "Title = bad\r\nMin. X = abc\r\n"));
             PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);

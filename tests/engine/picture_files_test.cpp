@@ -453,25 +453,42 @@ TEST(SafeSave, FailedSaveKeepsTheOldFile) {
     EXPECT_NE(errno, 0);
 }
 
-// The temporary names: the target's with the suffix, then short ones in its
-// folder, none longer than the target's own name.
+// The temporary names: the target's with the suffix where that fits the
+// system's limits (a path of 259 characters, a name of 255), else short ones
+// in its folder, none longer than the target's own name.
 TEST(SafeSave, TemporaryNames) {
+    const std::string folder = "dir/", longName(255, 'n'), longFolder = "C:\\" + std::string(249, 'd') + "\\";
+    const std::string longerFolder = "C:\\" + std::string(255, 'd') + "\\";
     const struct {
-        const char *path;
+        std::string path;
         unsigned index;
-        const char *name;  // null: none
+        SaveTemporaryKind kind;
+        std::string name;  // for a short name
     } cases[] = {
-        {"dir/abc.txt", 0, "dir/abc.txt.vr~"}, {"dir/abc.txt", 1, "dir/~"},     {"dir/abc.txt", 2, "dir/~0"},
-        {"dir/abc.txt", 37, "dir/~z"},         {"dir/abc.txt", 38, "dir/~00"},  {"dir/abc.txt", 1001, nullptr},
-        {"C:\\d\\ab", 37, "C:\\d\\~z"},    {"C:\\d\\ab", 38, nullptr},   {"C:x", 1, "C:~"},
-        {"x", 1, "~"},                          {"x", 2, nullptr},               {"dir/", 1, nullptr},
+        {folder + "abc.txt", 0, kTemporaryNamed, ""},
+        {folder + "abc.txt", 1, kTemporaryNone, ""},
+        {folder + std::string(251, 'n'), 0, kTemporaryNamed, ""},  // a name of 255 with the suffix
+        {folder + longName, 0, kTemporaryShort, "dir/~"},
+        {folder + longName, 1, kTemporaryShort, "dir/~0"},
+        {folder + longName, 36, kTemporaryShort, "dir/~z"},
+        {folder + longName, 37, kTemporaryShort, "dir/~00"},
+        {folder + longName, 999, kTemporaryShort, "dir/~qq"},
+        {folder + longName, 1000, kTemporaryNone, ""},
+        {longFolder + "ab", 0, kTemporaryNamed, ""},  // a path of 259 with the suffix
+        {longFolder + "abc", 0, kTemporaryShort, longFolder + "~"},
+        {longFolder + "abc", 36, kTemporaryShort, longFolder + "~z"},
+        {longerFolder + "a", 0, kTemporaryShort, longerFolder + "~"},
+        {longerFolder + "a", 1, kTemporaryNone, ""},
+        {"C:" + std::string(258, 'x'), 0, kTemporaryShort, "C:~"},
+        {std::string(300, 'd') + "/", 0, kTemporaryNamed, ""},  // no file: refused as the target is
     };
     for (const auto &c : cases) {
-        char name[32];
-        const int made = SaveTemporaryName(c.path, kSaveTemporarySuffix, c.index, name);
-        EXPECT_EQ(made, c.name != nullptr) << c.path << " " << c.index;
-        if (made && c.name) {
-            EXPECT_STREQ(name, c.name) << c.path << " " << c.index;
+        std::vector<char> name(c.path.size() + sizeof kSaveTemporarySuffix);
+        const SaveTemporaryKind kind = SaveTemporaryName(c.path.c_str(), kSaveTemporarySuffix, c.index, name.data());
+        EXPECT_EQ(kind, c.kind) << c.path << " " << c.index;
+        const std::string wanted = kind == kTemporaryNamed ? c.path + kSaveTemporarySuffix : c.name;
+        if (kind != kTemporaryNone) {
+            EXPECT_EQ(std::string(name.data()), wanted) << c.path << " " << c.index;
         }
     }
 }

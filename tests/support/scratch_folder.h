@@ -84,23 +84,15 @@ inline const std::string &ScratchFolder() {
 
 inline std::string ScratchPath(const std::string &name) { return ScratchFolder() + name; }
 
-// The longest name of a file that the system lets a program make in the
-// folder. The limit differs (a whole path of 259 characters on Win32, one
-// name of 255 on POSIX), so it is found by trying.
+// The longest name of a file in the folder that the system takes: on Win32
+// a whole path of MAX_PATH less its terminator (and a name of at most 255,
+// NTFS's limit), on POSIX the longest name the folder's file system takes.
 inline std::string LongestScratchName() {
-    auto takes = [](size_t n) {
-        const std::string path = ScratchPath(std::string(n, 'n'));
-        FILE *f = std::fopen(path.c_str(), "wb");
-        if (!f) return false;
-        std::fclose(f);
-        std::remove(path.c_str());
-        return true;
-    };
-    size_t taken = 1, refused = 4096;
-    if (!takes(taken)) return "";
-    while (refused - taken > 1) {
-        const size_t n = (taken + refused) / 2;
-        (takes(n) ? taken : refused) = n;
-    }
-    return std::string(taken, 'n');
+#ifdef _WIN32
+    const size_t n = MAX_PATH - 1 - ScratchFolder().size();
+    return std::string(n < 255 ? n : 255, 'n');
+#else
+    const long n = pathconf(ScratchFolder().c_str(), _PC_NAME_MAX);
+    return std::string(n > 0 ? static_cast<size_t>(n) : 255, 'n');
+#endif
 }
