@@ -562,6 +562,7 @@ struct ProblemReader {
     int parseStatus = 1;          // 1 until a line error
     int declined = 0;             // the user chose not to correct the error
     WindowId sectionWindow = 0;   // window whose section is being read
+    int pasted = 0;               // a pasted section: its header never names a window that is there
     WindowPlacement nextPlacement;
     double nextFractions[4];      // the fractions nextPlacement was made from
     WindowId created[kMaxChildren];  // windows made by this parse, in file order
@@ -737,7 +738,7 @@ WindowId OpenWindowSection(ProblemReader &r, int kind) {
     if (r.value && ParseWindowPlacement(r, r.value)) {
         w = h->createChild(kind, &r.nextPlacement);
         if (w) RememberPlacement(w, r.nextFractions);
-    } else if (r.value && std::sscanf(r.value, "%X", &handle) == 1 && handle &&
+    } else if (!r.pasted && r.value && std::sscanf(r.value, "%X", &handle) == 1 && handle &&
                h->childKind(handle) == kind) {
         WindowId children[kMaxChildren];
         const int count = h->childrenTopFirst(children, kMaxChildren);
@@ -1220,6 +1221,10 @@ int CreateWindowFromSection() {
         return 0;
     }
     ProblemReader r;
+    // Taking a window by its handle is for All settings, which rewrites the
+    // problem whole: a paste makes a window of its own, so that a failed one
+    // destroys only that.
+    r.pasted = 1;
     // A window made and destroyed again by a failed paste changes nothing.
     const int changed = gProblemChanged;
     // The text is this program's own: every key of this version applies.

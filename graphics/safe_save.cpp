@@ -1,5 +1,6 @@
 #include "graphics_host.h"
 #include "safe_save.h"
+#include "save_temporary.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -46,9 +47,7 @@ int BeginSafeSave(SafeSave *save, const char *path, int keepOld) {
         return 0;
     }
     memcpy(save->target, path, n + 1);
-    memcpy(save->temporary, path, n);
-    memcpy(save->temporary + n, kSaveTemporarySuffix, sizeof kSaveTemporarySuffix);
-    save->file = fopen(save->temporary, "wb");
+    save->file = CreateSaveTemporary(path, kSaveTemporarySuffix, save->temporary);
     if (!save->file) {
         int error = errno;
         ReleaseNames(save);

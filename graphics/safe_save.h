@@ -5,7 +5,9 @@
 #include <cstdio>
 
 // The temporary file is named after the file it replaces, with this added
-// ("points.txt.vr~"), so that one left behind by a kill says what it is.
+// ("points.txt.vr~"), so that one left behind by a kill says what it is;
+// where that name would pass the system's limits, a short one in the same
+// folder (save_temporary.h).
 extern const char kSaveTemporarySuffix[5];  // ".vr~"
 
 struct SafeSave {

@@ -20,6 +20,7 @@
 #include "problem_settings.h"
 #include "resource_ids.h"
 #include "safe_save.h"
+#include "save_temporary.h"
 #include "string_ids.h"
 #include "ui_lock.h"
 #include "workspace.h"
@@ -51,16 +52,24 @@ char *ReadWholeFile(HANDLE h, DWORD *size) {
 }  // namespace
 
 
-// Through a temporary file beside it, named after it as every save names
-// its temporary file, and replaced in one step: a failure leaves the old
-// file as it was.
+// Through a temporary file beside it, named as every save names its
+// temporary file, and replaced in one step: a failure leaves the old file
+// as it was.
 int WriteProblemTo(const char *path) {
+    // A name too long for the system is refused as opening it would be.
+    if (std::strlen(path) >= kPathSize) {
+        ShowSystemError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
     if (!BuildProblemText(0)) return 0;
-    // A name too long for the system fails to open below, with its message.
     char temporary[kPathSize + sizeof kSaveTemporarySuffix];
-    std::snprintf(temporary, sizeof temporary, "%s%s", path, kSaveTemporarySuffix);
     FileRecord record;
-    HANDLE h = OpenFileHandle(temporary, &record, kFileWrite | kFileCreate);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    OpenSaveTemporary(path, kSaveTemporarySuffix, temporary, [&](const char *name, bool exclusive) {
+        h = OpenFileHandle(name, &record, kFileWrite | (exclusive ? kFileCreateNew : kFileCreate));
+        if (h != INVALID_HANDLE_VALUE) return kTemporaryOpened;
+        return record.error == ERROR_FILE_EXISTS ? kTemporaryTaken : kTemporaryFailed;
+    });
     bool ok = h != INVALID_HANDLE_VALUE;
     if (!ok) ShowSystemError(record.error);
     else ok = WriteFileBlock(h, gProblemTextBuffer, static_cast<long>(gProblemTextLength)) ==

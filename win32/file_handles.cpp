@@ -18,7 +18,9 @@ HANDLE OpenFileHandle(const char *path, FileRecord *record, int mode) {
     static const DWORD kAccess[4] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE, 0};
     const int access = mode & 3;
     const DWORD share = access == kFileRead ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
-    const DWORD disposition = (mode & kFileCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
+    const DWORD disposition = (mode & kFileCreateNew) ? CREATE_NEW
+                              : (mode & kFileCreate)  ? CREATE_ALWAYS
+                                                      : OPEN_EXISTING;
     HANDLE h = CreateFileA(path, kAccess[access], share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         record->error = GetLastError();

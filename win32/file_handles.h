@@ -20,6 +20,7 @@ enum FileOpenMode {
     kFileReadWrite = 2,
     kFileNoAccess = 3,    // existence tests
     kFileCreate = 0x1000,      // create or truncate; else the file must exist
+    kFileCreateNew = 0x2000,   // create where no file is; else ERROR_FILE_EXISTS
     kFileCloseAtOnce = 0x4000, // closed again at once: the result only tells whether it opened
 };
 

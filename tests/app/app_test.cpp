@@ -27,6 +27,7 @@
 
 #include "crash_recovery.h"
 #include "resource_ids.h"
+#include "scratch_folder.h"
 #include "test_hooks.h"
 #include "test_printer.h"
 #include "win32_modal.h"
@@ -5197,6 +5198,54 @@ TEST_F(AppTest, ASaveKilledHalfwayLeavesItsTemporaryFileNamedAfterTheProblem) {
     DeleteFileA(temporary.c_str());
 }
 
+// A name of 257 characters, which the system takes, has no room for the
+// temporary name made by adding to it: Save as goes through a short name
+// in the same folder, replaces the older file in one step, and leaves a
+// file that had that short name as it was.
+TEST_F(AppTest, SaveAsTakesANameWithNoRoomForATemporaryNameMadeFromIt) {
+    const std::string problem = ScratchPath("decay.vr"), copy = ScratchPath("copy.vr");
+    WriteFile(problem, DecayProblem(2, ""));
+    const std::string folder = ScratchPath(std::string(100, 'f')) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string name = folder + std::string(257 - folder.size() - 3, 'n') + ".vr", theirs = folder + "~";
+    ASSERT_EQ(name.size(), 257u);
+    WriteFile(name, "old");
+    WriteFile(theirs, "theirs");
+    ASSERT_EQ(ReadFile(name), "old");
+    Program p("\"" + problem + "\"");
+    HWND frame = p.WaitFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p.WaitChildren(2));
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, name));
+    Box overwrite = p.WaitBox();
+    ASSERT_NE(overwrite.window, nullptr);
+    EXPECT_EQ(overwrite.caption, "Vantorel") << overwrite.text;
+    p.Press(overwrite, IDOK);
+    ASSERT_TRUE(WaitGoneOrHidden(overwrite.window));
+    ASSERT_TRUE(WaitCondition([&] { return ReadFile(name) != "old" || FindOf(p.Pid(), "#32770"); }));
+    Box refused = p.WaitBox(1000);
+    ASSERT_EQ(refused.window, nullptr) << refused.caption << ": " << refused.text;
+    EXPECT_EQ(ReadFile(theirs), "theirs");
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE f = FindFirstFileA((folder + "*").c_str(), &found);
+    for (bool more = f != INVALID_HANDLE_VALUE; more; more = FindNextFileA(f, &found))
+        if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, "..")) names.push_back(found.cFileName);
+    if (f != INVALID_HANDLE_VALUE) FindClose(f);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{name.substr(folder.size()), "~"})) << "no temporary file stays";
+
+    // What the long name got is the problem whole, as a name with room saves it.
+    PostMessageA(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    ASSERT_TRUE(AnswerFileDialog(p, copy));
+    ASSERT_TRUE(WaitTitleHas(p, "copy.vr"));
+    EXPECT_EQ(ReadFile(name), ReadFile(copy));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
 
 // ---- An element's text corrected while it is drawn, and window pastes
 // that fail
@@ -5253,7 +5302,10 @@ TEST_F(AppTest, AnElementsTextCorrectedInTheCompilerErrorIsTheOneItKeepsAndSaves
 
 // A graph-window section with a bad value, pasted after a run, is refused
 // with its line, whichever answer the user gives; the run's graph keeps
-// every point, and the problem is as unchanged as it was.
+// every point, and the problem is as unchanged as it was. A header that
+// names the graph by its handle, as All settings shows it, is no placement:
+// the paste makes a window of its own, failed or not, and never takes the
+// graph.
 TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
     const std::string problem = Path("decay.vr");
     WriteFile(problem, DecayProblem(2, ""));
@@ -5269,21 +5321,41 @@ TEST_F(AppTest, AFailedWindowPasteLeavesTheGraphAndItsPointsAsTheyWere) {
     const LRESULT points = p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph));
     ASSERT_GT(points, 0);
     const LRESULT changed = p.Hook(kTestHookProblemChanged);
-    for (int answer : {IDNO, IDYES}) {
-        PutClipboardText(windowFormat,
-                         ";\r\n[Graphics window] = 0,0,0.5,0.5,0\r\nTitle = bad1\r\nMin. X = abc\r\n");
-        PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
-        Box error = p.WaitBox(60000);
-        ASSERT_NE(error.window, nullptr) << answer;
-        EXPECT_NE(error.text.find("Error in problem line #4"), std::string::npos) << error.text;
-        p.Press(error, answer);
-        ASSERT_TRUE(WaitGoneOrHidden(error.window));
-        ASSERT_TRUE(p.WaitIdle());
-        EXPECT_EQ(p.Hook(kTestHookChildCount), 2) << answer;
-        EXPECT_EQ(Children(frame).size(), 2u) << answer;
-        EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points) << answer;
-        EXPECT_EQ(p.Hook(kTestHookProblemChanged), changed) << answer;
+    const std::string title = Text(graph);
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(graph)));
+    auto section = [](const std::string &header, const char *lines) {
+        return ";\r\n[Graphics window] = " + header + "\r\n" + lines;
+    };
+    for (const std::string &header : {std::string("0,0,0.5,0.5,0"), std::string(handle)}) {
+        for (int answer : {IDNO, IDYES}) {
+            PutClipboardText(windowFormat, section(header, "Title = bad\r\nMin. X = abc\r\n"));
+            PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
+            Box error = p.WaitBox(60000);
+            ASSERT_NE(error.window, nullptr) << header << " " << answer;
+            EXPECT_NE(error.text.find("Error in problem line #4"), std::string::npos) << error.text;
+            p.Press(error, answer);
+            ASSERT_TRUE(WaitGoneOrHidden(error.window));
+            ASSERT_TRUE(p.WaitIdle());
+            ASSERT_TRUE(IsWindow(graph)) << header << " " << answer;
+            EXPECT_EQ(Text(graph), title) << header << " " << answer;
+            EXPECT_EQ(p.Hook(kTestHookChildCount), 2) << header << " " << answer;
+            EXPECT_EQ(Children(frame).size(), 2u) << header << " " << answer;
+            EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points) << header << " " << answer;
+            EXPECT_EQ(p.Hook(kTestHookProblemChanged), changed) << header << " " << answer;
+        }
     }
+    PutClipboardText(windowFormat, section(handle, "Title = good\r\n"));
+    PostMessageA(frame, WM_COMMAND, IDM_PASTE_WINDOW, 0);
+    ASSERT_TRUE(WaitChildCount(p, 3));
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(Text(graph), title);
+    EXPECT_EQ(p.Hook(kTestHookDisplayPoints, reinterpret_cast<LPARAM>(graph)), points);
+    EXPECT_TRUE(WaitCondition([&] {
+        for (HWND child : Children(frame))
+            if (child != graph && Text(child) == "good") return true;
+        return false;
+    }));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     if (Box ask = p.WaitBox(20000); ask.window) p.Press(ask, IDNO);
     EXPECT_EQ(p.WaitExit(), 0u);

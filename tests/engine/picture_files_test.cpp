@@ -21,6 +21,7 @@
 #include "placeable_wmf.h"
 #include "pointdata.h"
 #include "safe_save.h"
+#include "save_temporary.h"
 #include "save_points.h"
 #include "scratch_folder.h"
 #include "test_heap.h"
@@ -450,6 +451,67 @@ TEST(SafeSave, FailedSaveKeepsTheOldFile) {
     errno = 0;
     EXPECT_FALSE(BeginSafeSave(&save, At("no_such_folder/x").c_str(), 0));
     EXPECT_NE(errno, 0);
+}
+
+// The temporary names: the target's with the suffix where that fits the
+// system's limits (a path of 259 characters, a name of 255), else short ones
+// in its folder, none longer than the target's own name.
+TEST(SafeSave, TemporaryNames) {
+    const std::string folder = "dir/", longName(255, 'n'), longFolder = "C:\\" + std::string(249, 'd') + "\\";
+    const std::string longerFolder = "C:\\" + std::string(255, 'd') + "\\";
+    const struct {
+        std::string path;
+        unsigned index;
+        SaveTemporaryKind kind;
+        std::string name;  // for a short name
+    } cases[] = {
+        {folder + "abc.txt", 0, kTemporaryNamed, ""},
+        {folder + "abc.txt", 1, kTemporaryNone, ""},
+        {folder + std::string(251, 'n'), 0, kTemporaryNamed, ""},  // a name of 255 with the suffix
+        {folder + longName, 0, kTemporaryShort, "dir/~"},
+        {folder + longName, 1, kTemporaryShort, "dir/~0"},
+        {folder + longName, 36, kTemporaryShort, "dir/~z"},
+        {folder + longName, 37, kTemporaryShort, "dir/~00"},
+        {folder + longName, 999, kTemporaryShort, "dir/~qq"},
+        {folder + longName, 1000, kTemporaryNone, ""},
+        {longFolder + "ab", 0, kTemporaryNamed, ""},  // a path of 259 with the suffix
+        {longFolder + "abc", 0, kTemporaryShort, longFolder + "~"},
+        {longFolder + "abc", 36, kTemporaryShort, longFolder + "~z"},
+        {longerFolder + "a", 0, kTemporaryShort, longerFolder + "~"},
+        {longerFolder + "a", 1, kTemporaryNone, ""},
+        {"C:" + std::string(258, 'x'), 0, kTemporaryShort, "C:~"},
+        {std::string(300, 'd') + "/", 0, kTemporaryNamed, ""},  // no file: refused as the target is
+    };
+    for (const auto &c : cases) {
+        std::vector<char> name(c.path.size() + sizeof kSaveTemporarySuffix);
+        const SaveTemporaryKind kind = SaveTemporaryName(c.path.c_str(), kSaveTemporarySuffix, c.index, name.data());
+        EXPECT_EQ(kind, c.kind) << c.path << " " << c.index;
+        const std::string wanted = kind == kTemporaryNamed ? c.path + kSaveTemporarySuffix : c.name;
+        if (kind != kTemporaryNone) {
+            EXPECT_EQ(std::string(name.data()), wanted) << c.path << " " << c.index;
+        }
+    }
+}
+
+// A target whose name is the longest the system takes leaves no room for
+// the suffix: the save goes through a short name beside it, never one that
+// a file has.
+TEST(SafeSave, TheLongestNameTheSystemTakesIsSavedThroughAShortName) {
+    const std::string name = LongestScratchName(), target = ScratchPath(name), theirs = ScratchPath("~");
+    ASSERT_GT(name.size(), 2u);
+    WriteFile(target, Bytes{'o', 'l', 'd'});
+    WriteFile(theirs, Bytes{'t'});
+    ASSERT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd'}));
+    SafeSave save;
+    ASSERT_TRUE(BeginSafeSave(&save, target.c_str(), 1)) << std::strerror(errno);
+    EXPECT_EQ(std::string(save.temporary), ScratchPath("~0"));
+    std::fputs("+", save.file);
+    EXPECT_TRUE(CommitSafeSave(&save));
+    EXPECT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd', '+'}));
+    EXPECT_EQ(ReadFile(theirs), Bytes{'t'});
+    EXPECT_TRUE(ReadFile(ScratchPath("~0")).empty()) << "no temporary file left";
+    std::remove(target.c_str());
+    std::remove(theirs.c_str());
 }
 
 // ---- Saving points

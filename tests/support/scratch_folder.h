@@ -83,3 +83,16 @@ inline const std::string &ScratchFolder() {
 }
 
 inline std::string ScratchPath(const std::string &name) { return ScratchFolder() + name; }
+
+// The longest name of a file in the folder that the system takes: on Win32
+// a whole path of MAX_PATH less its terminator (and a name of at most 255,
+// NTFS's limit), on POSIX the longest name the folder's file system takes.
+inline std::string LongestScratchName() {
+#ifdef _WIN32
+    const size_t n = MAX_PATH - 1 - ScratchFolder().size();
+    return std::string(n < 255 ? n : 255, 'n');
+#else
+    const long n = pathconf(ScratchFolder().c_str(), _PC_NAME_MAX);
+    return std::string(n > 0 ? static_cast<size_t>(n) : 255, 'n');
+#endif
+}

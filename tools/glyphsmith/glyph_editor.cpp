@@ -6,8 +6,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "save_temporary.h"
 
 const char *const kSettingNames[CharWindowSettings::kCount] = {"MinX0", "MinY0", "MaxX0", "MaxY0",
                                                                "Zoom0", "MaxD0", "Step0"};
@@ -454,7 +457,13 @@ std::string CharEditor::PointStatus() const {
 
 FontFileResult SaveFontReplacing(const std::string &path, const FChar *chars, ReplaceFileFn replace) {
     if (path.empty()) return kFontFileCannotCreate;
-    const std::string temporary = path + ".tmp";
+    static const char kSuffix[] = ".tmp";
+    std::string temporary(path.size() + sizeof kSuffix, '\0');
+    // Its name taken by creating it; Write then fills it.
+    FILE *taken = CreateSaveTemporary(path.c_str(), kSuffix, &temporary[0]);
+    if (!taken) return kFontFileCannotCreate;
+    std::fclose(taken);
+    temporary.resize(std::strlen(temporary.c_str()));
     FontFileResult result = StrokeFontFile::Write(temporary.c_str(), chars);
     if (result == kFontFileOk && !replace(temporary.c_str(), path.c_str())) result = kFontFileWriteFailed;
     if (result != kFontFileOk) std::remove(temporary.c_str());

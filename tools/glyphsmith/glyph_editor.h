@@ -180,9 +180,10 @@ private:
 // "(%d,%d)": panel 5.
 std::string PositionText(int x, int y);
 
-// Saving: the font goes to a temporary file beside path, which replace then
-// puts in place of the old file in one step (rename on POSIX, MoveFileEx on
-// Win32). On any failure the old file is untouched and the temporary file
-// removed.
+// Saving: the font goes to a temporary file beside path (path + ".tmp", or
+// a short name where that would pass the system's limits, save_temporary.h), which
+// replace then puts in place of the old file in one step (rename on POSIX,
+// MoveFileEx on Win32). On any failure the old file is untouched and the
+// temporary file removed.
 using ReplaceFileFn = bool (*)(const char *from, const char *to);
 FontFileResult SaveFontReplacing(const std::string &path, const FChar *chars, ReplaceFileFn replace);

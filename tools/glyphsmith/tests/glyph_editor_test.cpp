@@ -12,6 +12,7 @@
 #include "glyph_editor.h"
 #include "glyph_fixture.h"
 #include "memory.h"
+#include "scratch_folder.h"
 #include "stroke_font_table.h"
 #include "text_layout.h"
 
@@ -442,6 +443,18 @@ TEST(GlyphSave, ReplacesInOneStepOrLeavesTheOldFile) {
     EXPECT_EQ(SaveFontReplacing(::testing::TempDir() + "no_such_folder/x.ft", font.data(), RenameOver),
               kFontFileCannotCreate);
     EXPECT_EQ(SaveFontReplacing("", font.data(), RenameOver), kFontFileCannotCreate);
+    std::remove(path.c_str());
+}
+
+// A name as long as the system takes leaves no room for ".tmp": the font
+// goes through a short temporary name beside it.
+TEST(GlyphSave, TheLongestNameTheSystemTakesIsSaved) {
+    const std::string path = ScratchPath(LongestScratchName());
+    std::vector<FChar> font(kFontCharCount);
+    font['x'] = Glyph(20, {{{0, 0}, {20, 20}}});
+    ASSERT_EQ(SaveFontReplacing(path, font.data(), RenameOver), kFontFileOk);
+    EXPECT_EQ(FileBytes(path), StrokeFontFile::Encode(font.data()));
+    EXPECT_TRUE(FileBytes(ScratchPath("~")).empty()) << "no temporary file left";
     std::remove(path.c_str());
 }
 
