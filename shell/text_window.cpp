@@ -41,6 +41,7 @@ struct TextWindowRecord {
     HWND window;
     TextWindowState *state;
     int rowHeight;   // of the control's font, in pixels
+    HWND held;       // the control that does not redraw while it takes its rows
 };
 std::vector<TextWindowRecord> gTextWindows;
 
@@ -171,6 +172,16 @@ bool ShowsAll(const TextWindowRecord &w) {
     return w.state->rows.controlEdited || TextShowsAllRows(w.state->rows, w.state->rows.shown);
 }
 
+// Stops or resumes the control's drawing; a new control draws.
+void Hold(TextWindowRecord &w, HWND c, bool hold, int *calls) {
+    if (hold == (w.held == c)) return;
+    SendMessageA(c, WM_SETREDRAW, !hold, 0);
+    ++*calls;
+    // The scroll bars too, which lie outside the client area.
+    if (!hold) RedrawWindow(c, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+    w.held = hold ? c : nullptr;
+}
+
 // One step toward the goal; false when there was nothing to do. `calls`
 // counts the calls into the control.
 bool FeedStep(TextWindowRecord &w, TextFeedGoal goal, int *calls) {
@@ -180,10 +191,15 @@ bool FeedStep(TextWindowRecord &w, TextFeedGoal goal, int *calls) {
     ControlCalls cc = {c, 0, 0};
     const TextControlOps ops = {&cc, AppendText, EmptyText};
     gFeedingControl = true;
+    // While the control takes every kept row from the first, step by step,
+    // it keeps showing what it showed (the newest rows), not the emptied
+    // control or each step's older rows.
+    Hold(w, c, goal == kFeedAll && !ShowsAll(w), &cc.calls);
     const TextFeedStep step = FeedTextControl(r, r.shown, ops, goal, ViewRows(w, c));
+    c = cc.control;
+    Hold(w, c, goal == kFeedAll && !ShowsAll(w), &cc.calls);
     if (step.given > 0) {
         // The caret is at the end, where the newest row is.
-        c = cc.control;
         if (!IsIconic(GetParent(c))) {
             SendMessageA(c, EM_SCROLLCARET, 0, 0);
             ++cc.calls;
@@ -389,7 +405,7 @@ LRESULT OnCreate(HWND window) {
     auto *s = static_cast<TextWindowState *>(AllocZeroed(sizeof(TextWindowState)));
     if (!s) return -1;
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
-    gTextWindows.push_back({window, s, 0});
+    gTextWindows.push_back({window, s, 0, nullptr});
     if (!InitTextWindowState(s) || !CreateControl(window, s)) {
         DropRecord(window, s);
         return -1;
