@@ -6156,7 +6156,9 @@ TEST_F(AppTest, AGraphWindowMadeWithoutAClientAreaDrawsRightOnceItHasOne) {
     const int height = clientHeight(graph);
     ASSERT_GT(height, 100);
     // The caret's cross-hair is shorter than half the window; the band filled
-    // whole columns.
+    // whole columns. Read from the screen, once the window has painted there
+    // (before, the frame's grey shows): a band stays.
+    WaitCondition([&] { return TallestInkColumn(graph) < height / 2; }, 30000);
     EXPECT_LT(TallestInkColumn(graph), height / 2) << "a band stretched from the edge";
 
     PostMessageA(p.Frame(), WM_COMMAND, IDM_START, 0);
@@ -6164,6 +6166,7 @@ TEST_F(AppTest, AGraphWindowMadeWithoutAClientAreaDrawsRightOnceItHasOne) {
     ASSERT_TRUE(p.WaitIdle());
     RECT area;
     GetClientRect(graph, &area);
+    WaitCondition([&] { return InkPixels(graph) > area.right / 2 && TallestInkColumn(graph) < height / 2; }, 30000);
     EXPECT_GT(InkPixels(graph), area.right / 2);
     EXPECT_LT(TallestInkColumn(graph), height / 2);
     PostMessageA(p.Frame(), WM_CLOSE, 0, 0);
