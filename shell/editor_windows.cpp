@@ -148,7 +148,14 @@ TextLine PastedLongestLine(HWND control) {
     TextLine line = {1, 0};
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(control)) return line;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char *text = static_cast<const char *>(GlobalLock(data))) {
+        const char *text = static_cast<const char *>(GlobalLock(data));
+        // Another program's text need not end within its block: then it is
+        // not read here, and the control does with it what it does.
+        if (text && !std::memchr(text, 0, GlobalSize(data))) {
+            GlobalUnlock(data);
+            text = nullptr;
+        }
+        if (text) {
             CHARRANGE selection = {0, 0};
             SendMessageA(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
             const LRESULT first = SendMessageA(control, EM_EXLINEFROMCHAR, 0, selection.cpMin);

@@ -125,10 +125,7 @@ bool CreateControl(HWND window, TextWindowState *s);
 HWND ReplaceControl(HWND old) {
     HWND window = GetParent(old);
     TextWindowState *s = TextStateOf(window);
-    if (!s || !CreateControl(window, s)) {
-        if (s) s->control = FromHwnd(old);
-        return nullptr;
-    }
+    if (!s || !CreateControl(window, s)) return nullptr;  // the old one stays
     HWND control = ToHwnd(s->control);
     RECT client = {};
     GetClientRect(window, &client);
